@@ -1,0 +1,35 @@
+# ellowmarch_module(<name> [SOURCES_DIRS dir...] DEPENDS target...)
+# A static library made of every .cpp below the module folder (minus the folders
+# listed in EXCLUDE), linked only to what it names in DEPENDS.
+function(ellowmarch_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# ellowmarch_test(<name> DIRECTORY dir DEPENDS target... [QPA platform] [LABELS label...])
+# One GoogleTest executable from every .cpp in the folder; each test case becomes a ctest test.
+function(ellowmarch_test name)
+  cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT ARG_QPA)
+    set(ARG_QPA offscreen)
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TestSupport)
+  target_compile_definitions(${name} PRIVATE
+    ELLOWMARCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ELLOWMARCH_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
