@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Fixed set of worker threads running index ranges. Several callers may run jobs at
+// the same time; each caller works on its own job too, so a pool of one thread is
+// the caller alone. Jobs must not start further jobs on the same pool.
+class ThreadPool {
+public:
+    // threadCount 0 means one thread per hardware thread.
+    explicit ThreadPool(int threadCount = 0);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    int size() const { return threadCount_; }
+
+    // Calls task(i) for every i in [0, count), spread over the pool; returns when all ran.
+    void parallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
+
+    static int hardwareThreads();
+
+private:
+    struct Job;
+
+    void workerLoop();
+    static void runItems(Job& job);
+
+    int threadCount_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool stopping_ = false;
+};

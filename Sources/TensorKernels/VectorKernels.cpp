@@ -1,0 +1,259 @@
+#include "TensorKernels/VectorKernels.h"
+
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/Half.h"
+#include "TensorKernels/Quantization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <immintrin.h>
+#include <vector>
+
+namespace {
+
+// ---- portable ----
+
+float dotF32Portable(const float* w, const float* x, std::size_t n)
+{
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += w[i] * x[i];
+    return sum;
+}
+
+float dotF16Portable(const std::uint16_t* w, const float* x, std::size_t n)
+{
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += Half::toFloat(w[i]) * x[i];
+    return sum;
+}
+
+float dotQ8_0Portable(const std::uint8_t* row, const float* x, std::size_t n)
+{
+    float sum = 0.0f;
+    for (std::size_t b = 0; b < n / 32; ++b) {
+        const std::uint8_t* block = row + b * 34;
+        std::uint16_t dh;
+        std::memcpy(&dh, block, 2);
+        const auto* q = reinterpret_cast<const std::int8_t*>(block + 2);
+        float blockSum = 0.0f;
+        for (int j = 0; j < 32; ++j)
+            blockSum += static_cast<float>(q[j]) * x[b * 32 + j];
+        sum += blockSum * Half::toFloat(dh);
+    }
+    return sum;
+}
+
+void softmaxPortable(float* x, std::size_t n)
+{
+    const float maximum = *std::max_element(x, x + n);
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = std::exp(x[i] - maximum);
+        sum += x[i];
+    }
+    const float scale = 1.0f / sum;
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] *= scale;
+}
+
+// ---- AVX2 ----
+
+__attribute__((target("avx2,fma"))) float horizontalSum(__m256 v)
+{
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_movehdup_ps(s));
+    return _mm_cvtss_f32(s);
+}
+
+__attribute__((target("avx2,fma"))) float dotF32Avx2(const float* w, const float* x, std::size_t n)
+{
+    __m256 acc0 = _mm256_setzero_ps();
+    __m256 acc1 = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        acc0 = _mm256_fmadd_ps(_mm256_loadu_ps(w + i), _mm256_loadu_ps(x + i), acc0);
+        acc1 = _mm256_fmadd_ps(_mm256_loadu_ps(w + i + 8), _mm256_loadu_ps(x + i + 8), acc1);
+    }
+    float sum = horizontalSum(_mm256_add_ps(acc0, acc1));
+    for (; i < n; ++i)
+        sum += w[i] * x[i];
+    return sum;
+}
+
+__attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w, const float* x, std::size_t n)
+{
+    __m256 acc0 = _mm256_setzero_ps();
+    __m256 acc1 = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256 w0 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)));
+        const __m256 w1 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8)));
+        acc0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x + i), acc0);
+        acc1 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x + i + 8), acc1);
+    }
+    float sum = horizontalSum(_mm256_add_ps(acc0, acc1));
+    for (; i < n; ++i)
+        sum += Half::toFloat(w[i]) * x[i];
+    return sum;
+}
+
+__attribute__((target("avx2,fma,f16c"))) float dotQ8_0Avx2(const std::uint8_t* row, const float* x, std::size_t n)
+{
+    __m256 acc = _mm256_setzero_ps();
+    for (std::size_t b = 0; b < n / 32; ++b) {
+        const std::uint8_t* block = row + b * 34;
+        std::uint16_t dh;
+        std::memcpy(&dh, block, 2);
+        const float* xb = x + b * 32;
+        __m256 blockAcc = _mm256_setzero_ps();
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + part * 8));
+            const __m256 q = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
+            blockAcc = _mm256_fmadd_ps(q, _mm256_loadu_ps(xb + part * 8), blockAcc);
+        }
+        acc = _mm256_fmadd_ps(_mm256_set1_ps(Half::toFloat(dh)), blockAcc, acc);
+    }
+    return horizontalSum(acc);
+}
+
+// exp with the Cephes range reduction and polynomial; relative error about 2e-7.
+__attribute__((target("avx2,fma"))) __m256 exp256(__m256 x)
+{
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.3f)), _mm256_set1_ps(88.3f));
+    __m256 fx = _mm256_floor_ps(_mm256_fmadd_ps(x, _mm256_set1_ps(1.44269504088896341f), _mm256_set1_ps(0.5f)));
+    x = _mm256_fnmadd_ps(fx, _mm256_set1_ps(0.693359375f), x);
+    x = _mm256_fnmadd_ps(fx, _mm256_set1_ps(-2.12194440e-4f), x);
+    __m256 y = _mm256_set1_ps(1.9875691500e-4f);
+    y = _mm256_fmadd_ps(y, x, _mm256_set1_ps(1.3981999507e-3f));
+    y = _mm256_fmadd_ps(y, x, _mm256_set1_ps(8.3334519073e-3f));
+    y = _mm256_fmadd_ps(y, x, _mm256_set1_ps(4.1665795894e-2f));
+    y = _mm256_fmadd_ps(y, x, _mm256_set1_ps(1.6666665459e-1f));
+    y = _mm256_fmadd_ps(y, x, _mm256_set1_ps(5.0000001201e-1f));
+    y = _mm256_fmadd_ps(y, _mm256_mul_ps(x, x), _mm256_add_ps(x, _mm256_set1_ps(1.0f)));
+    const __m256i exponent = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(fx), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(y, _mm256_castsi256_ps(exponent));
+}
+
+__attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t n)
+{
+    const float maximum = *std::max_element(x, x + n);
+    const __m256 maxV = _mm256_set1_ps(maximum);
+    __m256 sumV = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 e = exp256(_mm256_sub_ps(_mm256_loadu_ps(x + i), maxV));
+        _mm256_storeu_ps(x + i, e);
+        sumV = _mm256_add_ps(sumV, e);
+    }
+    float sum = horizontalSum(sumV);
+    for (; i < n; ++i) {
+        x[i] = std::exp(x[i] - maximum);
+        sum += x[i];
+    }
+    const __m256 scale = _mm256_set1_ps(1.0f / sum);
+    i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(x + i, _mm256_mul_ps(_mm256_loadu_ps(x + i), scale));
+    for (; i < n; ++i)
+        x[i] *= 1.0f / sum;
+}
+
+// GELU through a table of the exact erf form on [-10, 10] with linear interpolation
+// (error below 1e-7); outside the range GELU is 0 or x to float precision.
+class GeluTable {
+public:
+    static constexpr float limit = 10.0f;
+    static constexpr float stepsPerUnit = 1024.0f;
+
+    GeluTable()
+        : values_(static_cast<std::size_t>(2 * limit * stepsPerUnit) + 2)
+    {
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            const double x = -limit + static_cast<double>(i) / stepsPerUnit;
+            values_[i] = static_cast<float>(0.5 * x * (1.0 + std::erf(x / std::sqrt(2.0))));
+        }
+    }
+
+    float operator()(float x) const
+    {
+        if (!(x > -limit)) // also NaN, which must not index the table
+            return 0.0f;
+        if (x >= limit)
+            return x;
+        const float position = (x + limit) * stepsPerUnit;
+        const auto index = static_cast<std::size_t>(position);
+        const float fraction = position - static_cast<float>(index);
+        return values_[index] + (values_[index + 1] - values_[index]) * fraction;
+    }
+
+private:
+    std::vector<float> values_;
+};
+
+}
+
+float VectorKernels::dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n)
+{
+    const bool avx2 = CpuFeatures::hasAvx2();
+    switch (type) {
+    case WeightType::F32: {
+        const auto* w = reinterpret_cast<const float*>(row);
+        return avx2 ? dotF32Avx2(w, x, n) : dotF32Portable(w, x, n);
+    }
+    case WeightType::F16: {
+        const auto* w = reinterpret_cast<const std::uint16_t*>(row);
+        return avx2 ? dotF16Avx2(w, x, n) : dotF16Portable(w, x, n);
+    }
+    case WeightType::Q8_0:
+        return avx2 ? dotQ8_0Avx2(row, x, n) : dotQ8_0Portable(row, x, n);
+    default: {
+        thread_local std::vector<float> buffer;
+        buffer.resize(n);
+        Quantization::dequantize(type, row, buffer.data(), n);
+        return avx2 ? dotF32Avx2(buffer.data(), x, n) : dotF32Portable(buffer.data(), x, n);
+    }
+    }
+}
+
+void VectorKernels::softmax(float* x, std::size_t n)
+{
+    if (n == 0)
+        return;
+    if (CpuFeatures::hasAvx2())
+        softmaxAvx2(x, n);
+    else
+        softmaxPortable(x, n);
+}
+
+void VectorKernels::layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps,
+                              float* out)
+{
+    float mean = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        mean += x[i];
+    mean /= static_cast<float>(n);
+    float variance = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        variance += (x[i] - mean) * (x[i] - mean);
+    variance /= static_cast<float>(n);
+    const float scale = 1.0f / std::sqrt(variance + eps);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = (x[i] - mean) * scale * gamma[i] + beta[i];
+}
+
+void VectorKernels::gelu(float* x, std::size_t n)
+{
+    static const GeluTable table;
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = table(x[i]);
+}
+
+void VectorKernels::add(float* x, const float* y, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] += y[i];
+}

@@ -1,0 +1,8 @@
+#include "TensorKernels/WeightMatrix.h"
+
+#include "TensorKernels/Quantization.h"
+
+void WeightMatrix::dequantizeRow(std::size_t r, float* out) const
+{
+    Quantization::dequantize(type, row(r), out, cols);
+}

@@ -1,0 +1,248 @@
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/Half.h"
+#include "TensorKernels/MatMul.h"
+#include "TensorKernels/Quantization.h"
+#include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/VectorKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<float> randomFloats(std::size_t n, unsigned seed, float scale = 1.0f)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal(0.0f, scale);
+    std::vector<float> values(n);
+    for (float& v : values)
+        v = normal(generator);
+    return values;
+}
+
+std::vector<std::uint8_t> encode(WeightType type, const std::vector<float>& values)
+{
+    std::vector<std::uint8_t> bytes;
+    if (type == WeightType::F32) {
+        bytes.resize(values.size() * 4);
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    } else if (type == WeightType::F16) {
+        bytes.resize(values.size() * 2);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::uint16_t h = Half::fromFloat(values[i]);
+            std::memcpy(bytes.data() + 2 * i, &h, 2);
+        }
+    } else {
+        bytes = Quantization::quantizeQ8_0(values.data(), values.size());
+    }
+    return bytes;
+}
+
+// Runs a check once with the AVX2 kernels (where the machine has them) and once portable.
+class BothKernels : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam() && !CpuFeatures::hasAvx2())
+            GTEST_SKIP() << "no AVX2 on this machine";
+        CpuFeatures::forcePortable(GetParam());
+    }
+    void TearDown() override { CpuFeatures::forcePortable(false); }
+};
+
+}
+
+TEST(Half, RoundTripsEveryHalfAndRoundsToNearestEven)
+{
+    for (std::uint32_t h = 0; h < 0x10000u; ++h) {
+        const float f = Half::toFloat(static_cast<std::uint16_t>(h));
+        if (std::isnan(f))
+            continue;
+        ASSERT_EQ(Half::fromFloat(f), h) << h;
+    }
+    const std::pair<float, std::uint16_t> cases[] = {
+        {1.0f, 0x3c00}, {-2.0f, 0xc000}, {65504.0f, 0x7bff}, {65520.0f, 0x7c00}, {1e-8f, 0x0000},
+        {std::ldexp(1.0f, -24), 0x0001}, {std::ldexp(1.0f, -25), 0x0000}, {1.0f + std::ldexp(1.0f, -11), 0x3c00},
+        {1.0f + 3 * std::ldexp(1.0f, -11), 0x3c02}, {std::ldexp(3.0f, -25), 0x0002},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(Half::fromFloat(value), expected) << value;
+}
+
+TEST(Quantization, BlocksDequantiseAsTheFormatDefines)
+{
+    // d = 0.5 and m = -1 as binary16; qh has the fifth bit of elements 0, 17 and 31.
+    const std::uint16_t d = 0x3800, m = 0xbc00;
+    const std::uint32_t qh = (1u << 0) | (1u << 17) | (1u << 31);
+    std::uint8_t nibbles[16];
+    for (int j = 0; j < 16; ++j)
+        nibbles[j] = static_cast<std::uint8_t>((j & 0x0f) | ((15 - j) << 4));
+    auto nibble = [&](int i) { return i < 16 ? (nibbles[i] & 0x0f) : (nibbles[i - 16] >> 4); };
+    auto fifth = [&](int i) { return static_cast<int>((qh >> i) & 1u) << 4; };
+
+    std::vector<std::uint8_t> q8(34), q40(18), q41(20), q50(22), q51(24);
+    std::memcpy(q8.data(), &d, 2);
+    for (int j = 0; j < 32; ++j)
+        q8[2 + j] = static_cast<std::uint8_t>(static_cast<std::int8_t>(j * 8 - 128));
+    std::memcpy(q40.data(), &d, 2);
+    std::memcpy(q40.data() + 2, nibbles, 16);
+    std::memcpy(q41.data(), &d, 2);
+    std::memcpy(q41.data() + 2, &m, 2);
+    std::memcpy(q41.data() + 4, nibbles, 16);
+    std::memcpy(q50.data(), &d, 2);
+    std::memcpy(q50.data() + 2, &qh, 4);
+    std::memcpy(q50.data() + 6, nibbles, 16);
+    std::memcpy(q51.data(), &d, 2);
+    std::memcpy(q51.data() + 2, &m, 2);
+    std::memcpy(q51.data() + 4, &qh, 4);
+    std::memcpy(q51.data() + 8, nibbles, 16);
+
+    struct Case {
+        WeightType type;
+        const std::vector<std::uint8_t>& block;
+        std::function<float(int)> expected;
+    } cases[] = {
+        {WeightType::Q8_0, q8, [](int i) { return (i * 8 - 128) * 0.5f; }},
+        {WeightType::Q4_0, q40, [&](int i) { return (nibble(i) - 8) * 0.5f; }},
+        {WeightType::Q4_1, q41, [&](int i) { return nibble(i) * 0.5f - 1.0f; }},
+        {WeightType::Q5_0, q50, [&](int i) { return (nibble(i) + fifth(i) - 16) * 0.5f; }},
+        {WeightType::Q5_1, q51, [&](int i) { return (nibble(i) + fifth(i)) * 0.5f - 1.0f; }},
+    };
+    for (const Case& c : cases) {
+        float out[32];
+        Quantization::dequantize(c.type, c.block.data(), out, 32);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(out[i], c.expected(i)) << WeightTypeInfo::name(c.type) << " element " << i;
+    }
+}
+
+TEST(Quantization, Q8_0QuantiserScalesByTheLargestMagnitude)
+{
+    std::vector<float> values(64);
+    for (int i = 0; i < 64; ++i)
+        values[i] = (i % 2 ? -1.0f : 1.0f) * static_cast<float>(i) / 10.0f;
+    const auto blocks = Quantization::quantizeQ8_0(values.data(), values.size());
+    ASSERT_EQ(blocks.size(), 68u);
+    EXPECT_EQ(static_cast<std::int8_t>(blocks[34 + 2 + 31]), -127); // element 63, the largest
+    std::vector<float> back(64);
+    Quantization::dequantize(WeightType::Q8_0, blocks.data(), back.data(), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR(back[i], values[i], 6.3f / 127.0f * 0.51f);
+}
+
+TEST_P(BothKernels, DotProductsMatchADoubleReference)
+{
+    for (WeightType type : {WeightType::F32, WeightType::F16, WeightType::Q8_0}) {
+        for (std::size_t n : {32u, 96u, 1280u}) {
+            const auto weights = randomFloats(n, 1);
+            const auto x = randomFloats(n, 2);
+            const auto bytes = encode(type, weights);
+            std::vector<float> exact(n);
+            Quantization::dequantize(type, bytes.data(), exact.data(), n);
+            double expected = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                expected += static_cast<double>(exact[i]) * x[i];
+            EXPECT_NEAR(VectorKernels::dot(type, bytes.data(), x.data(), n), expected, 1e-4 * std::sqrt(double(n)))
+                << WeightTypeInfo::name(type) << " n=" << n;
+        }
+    }
+    const auto odd = randomFloats(19, 3);
+    std::vector<std::uint8_t> oddBytes(19 * 4);
+    std::memcpy(oddBytes.data(), odd.data(), oddBytes.size());
+    double expected = 0.0;
+    for (float v : odd)
+        expected += double(v) * v;
+    EXPECT_NEAR(VectorKernels::dot(WeightType::F32, oddBytes.data(), odd.data(), 19), expected, 1e-4);
+}
+
+TEST_P(BothKernels, SoftmaxMatchesTheDefinition)
+{
+    auto x = randomFloats(37, 4, 20.0f);
+    x[5] = -1e30f; // a masked entry becomes zero weight
+    std::vector<double> expected(x.size());
+    double maximum = -1e300, sum = 0.0;
+    for (float v : x)
+        maximum = std::max(maximum, double(v));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        sum += expected[i] = std::exp(double(x[i]) - maximum);
+    VectorKernels::softmax(x.data(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(x[i], expected[i] / sum, 1e-6) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BothKernels, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Portable" : "Avx2"; });
+
+TEST(VectorKernels, GeluIsTheErfForm)
+{
+    std::vector<float> x;
+    for (float v = -12.0f; v <= 12.0f; v += 0.0137f)
+        x.push_back(v);
+    x.push_back(std::nanf(""));
+    auto y = x;
+    VectorKernels::gelu(y.data(), y.size());
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+        EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6) << x[i];
+}
+
+TEST(VectorKernels, LayerNormNormalisesThenScales)
+{
+    const float x[4] = {1, 2, 3, 4}, gamma[4] = {1, 1, 2, 2}, beta[4] = {0, 0, 0, 1};
+    float out[4];
+    VectorKernels::layerNorm(x, 4, gamma, beta, 0.0f, out);
+    const float s = 1.0f / std::sqrt(1.25f);
+    EXPECT_NEAR(out[0], -1.5f * s, 1e-6);
+    EXPECT_NEAR(out[1], -0.5f * s, 1e-6);
+    EXPECT_NEAR(out[2], 1.0f * s, 1e-6);
+    EXPECT_NEAR(out[3], 3.0f * s + 1.0f, 1e-6);
+}
+
+TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
+{
+    ThreadPool pool(3);
+    const std::size_t rows = 300, cols = 64;
+    const auto weights = randomFloats(rows * cols, 5);
+    const auto bias = randomFloats(rows, 6);
+    for (WeightType type : {WeightType::F32, WeightType::F16, WeightType::Q8_0}) {
+        const auto bytes = encode(type, weights);
+        const WeightMatrix w{type, bytes.data(), rows, cols};
+        std::vector<float> exact(rows * cols);
+        Quantization::dequantize(type, bytes.data(), exact.data(), exact.size());
+        for (std::size_t m : {1u, 3u, 4u, 700u}) {
+            const auto x = randomFloats(m * cols, 7);
+            std::vector<float> y(m * rows);
+            MatMul::multiply(pool, x.data(), m, w, bias.data(), y.data());
+            for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t r = 0; r < rows; ++r) {
+                    double expected = bias[r];
+                    for (std::size_t c = 0; c < cols; ++c)
+                        expected += double(exact[r * cols + c]) * x[i * cols + c];
+                    ASSERT_NEAR(y[i * rows + r], expected, 1e-3) << WeightTypeInfo::name(type) << " m=" << m;
+                }
+            }
+        }
+    }
+}
+
+TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
+{
+    ThreadPool pool(4);
+    std::vector<std::vector<std::atomic<int>>> counts(3);
+    for (auto& c : counts)
+        c = std::vector<std::atomic<int>>(1000);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 3; ++c)
+        callers.emplace_back([&, c] { pool.parallelFor(1000, [&](std::size_t i) { ++counts[c][i]; }); });
+    for (auto& t : callers)
+        t.join();
+    for (auto& c : counts)
+        for (auto& n : c)
+            ASSERT_EQ(n.load(), 1);
+
+    EXPECT_THROW(pool.parallelFor(10, [](std::size_t i) { if (i == 7) throw std::runtime_error("x"); }),
+                 std::runtime_error);
+}
