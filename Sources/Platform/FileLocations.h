@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The folders the program keeps its files in (XDG base directories) and the private way
+// to write there: folders 0700, files 0600, replaced atomically.
+class FileLocations {
+public:
+    // ~/.local/share: the counterpart of Application Support; empty when no home is known.
+    static QString applicationSupport();
+    // ~/.local/state: logs and the crash report.
+    static QString state();
+    static QString config();
+    static QString cache();
+    static QString temporary();
+    // <base>/Ellowmarch
+    static QString appFolder(const QString& base);
+
+    static bool makePrivateFolder(const QString& path);
+    static bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error = nullptr);
+    // Moves an unreadable file aside (name.corrupt-<time>) so nothing overwrites it; returns the new path.
+    static QString moveAside(const QString& path);
+};

@@ -1,0 +1,125 @@
+#include "Platform/Linux/LogFileStore.h"
+
+#include "Platform/FileLocations.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <syslog.h>
+#include <systemd/sd-journal.h>
+
+namespace {
+int journalPriority(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug:
+        return LOG_DEBUG;
+    case LogLevel::Info:
+        return LOG_INFO;
+    case LogLevel::Error:
+        return LOG_ERR;
+    case LogLevel::Fault:
+        return LOG_CRIT;
+    }
+    return LOG_INFO;
+}
+
+QByteArray toJsonLine(const LogEntry& entry)
+{
+    const QJsonObject object{
+        {QStringLiteral("time"), entry.time.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("level"), logLevelName(entry.level)},
+        {QStringLiteral("subsystem"), entry.subsystem},
+        {QStringLiteral("category"), entry.category},
+        {QStringLiteral("pid"), entry.processId},
+        {QStringLiteral("message"), entry.message},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<LogEntry> fromJsonLine(const QByteArray& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    LogEntry entry;
+    entry.time = QDateTime::fromString(object.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    entry.level = logLevelFromName(object.value(QStringLiteral("level")).toString());
+    entry.subsystem = object.value(QStringLiteral("subsystem")).toString();
+    entry.category = object.value(QStringLiteral("category")).toString();
+    entry.processId = object.value(QStringLiteral("pid")).toInteger();
+    entry.message = object.value(QStringLiteral("message")).toString();
+    return entry;
+}
+
+void sendToJournal(const LogEntry& entry)
+{
+    sd_journal_send("MESSAGE=%s", entry.message.toUtf8().constData(), "PRIORITY=%d", journalPriority(entry.level),
+                    "SYSLOG_IDENTIFIER=ellowmarch", "ELLOWMARCH_SUBSYSTEM=%s", entry.subsystem.toUtf8().constData(),
+                    "ELLOWMARCH_CATEGORY=%s", entry.category.toUtf8().constData(), nullptr);
+}
+} // namespace
+
+LogFileStore::LogFileStore(QString path, qint64 rotateAtBytes, bool mirrorToJournal)
+    : path_(std::move(path)), rotateAtBytes_(rotateAtBytes), mirrorToJournal_(mirrorToJournal)
+{
+}
+
+QString LogFileStore::defaultPath()
+{
+    return FileLocations::appFolder(FileLocations::state()) + QStringLiteral("/Ellowmarch.log");
+}
+
+void LogFileStore::write(const LogEntry& entry)
+{
+    if (mirrorToJournal_)
+        sendToJournal(entry);
+    QMutexLocker lock(&mutex_);
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!QFileInfo::exists(folder))
+        FileLocations::makePrivateFolder(folder);
+    rotateIfNeeded();
+    QFile file(path_);
+    const bool isNew = !file.exists();
+    if (!file.open(QIODevice::Append))
+        return;
+    if (isNew)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(toJsonLine(entry));
+}
+
+void LogFileStore::rotateIfNeeded()
+{
+    if (QFileInfo(path_).size() < rotateAtBytes_)
+        return;
+    const QString previous = path_ + QStringLiteral(".1");
+    QFile::remove(previous);
+    QFile::rename(path_, previous);
+}
+
+void LogFileStore::readFile(const QString& path, const LogQuery& query, std::vector<LogEntry>& into) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const auto entry = fromJsonLine(file.readLine());
+        if (entry && query.accepts(*entry))
+            into.push_back(*entry);
+    }
+}
+
+std::vector<LogEntry> LogFileStore::read(const LogQuery& query) const
+{
+    std::vector<LogEntry> entries;
+    {
+        QMutexLocker lock(&mutex_);
+        readFile(path_ + QStringLiteral(".1"), query, entries);
+        readFile(path_, query, entries);
+    }
+    if (query.limit >= 0 && entries.size() > static_cast<size_t>(query.limit))
+        entries.erase(entries.begin(), entries.end() - query.limit);
+    return entries;
+}

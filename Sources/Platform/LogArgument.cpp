@@ -1,0 +1,8 @@
+#include "Platform/LogArgument.h"
+
+LogArgument LogArgument::visible(const QString& value)
+{
+    LogArgument argument;
+    argument.text_ = value;
+    return argument;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+enum class LogLevel { Debug, Info, Error, Fault };
+
+QString logLevelName(LogLevel level);
+LogLevel logLevelFromName(const QString& name);
+
+struct LogEntry {
+    QDateTime time;
+    LogLevel level = LogLevel::Info;
+    QString subsystem;
+    QString category;
+    qint64 processId = 0;
+    // As stored: dynamic strings not marked public read "<private>".
+    QString message;
+};
