@@ -1,0 +1,161 @@
+#include "Tokenizers/BytePairEncoder.h"
+
+#include <queue>
+
+namespace Tokenizers {
+
+namespace {
+
+struct Symbol {
+    int id;
+    int prev;
+    int next;
+    bool alive;
+};
+
+struct Candidate {
+    uint32_t priority;
+    int left;
+    int leftId;
+    int rightId;
+
+    // Lowest priority first; among equals the leftmost pair, so ties resolve left to right.
+    bool operator>(const Candidate& other) const
+    {
+        return priority != other.priority ? priority > other.priority : left > other.left;
+    }
+};
+
+} // namespace
+
+BytePairEncoder::BytePairEncoder(std::vector<std::string> tokenBytes, bool wholePieceFirst)
+    : m_tokens(std::move(tokenBytes))
+    , m_wholePieceFirst(wholePieceFirst)
+{
+    m_byteIds.fill(-1);
+    m_ids.reserve(m_tokens.size());
+    for (int id = 0; id < static_cast<int>(m_tokens.size()); ++id) {
+        const std::string& bytes = m_tokens[id];
+        if (bytes.empty())
+            continue;
+        m_ids.try_emplace(bytes, id);
+        if (bytes.size() == 1 && m_byteIds[static_cast<unsigned char>(bytes[0])] < 0)
+            m_byteIds[static_cast<unsigned char>(bytes[0])] = id;
+    }
+}
+
+BytePairEncoder BytePairEncoder::fromRanks(std::vector<std::string> tokenBytes)
+{
+    BytePairEncoder encoder(std::move(tokenBytes), true);
+    // Every split of a token into two tokens is a pair that merges into it, at the rank
+    // of the whole: merging the lowest-ranked concatenation first is then a pair merge.
+    encoder.m_merges.reserve(encoder.m_tokens.size() * 4);
+    for (int id = 0; id < encoder.size(); ++id) {
+        std::string_view bytes = encoder.m_tokens[id];
+        if (encoder.idOf(bytes) != id)
+            continue;
+        for (size_t cut = 1; cut < bytes.size(); ++cut) {
+            const int left = encoder.idOf(bytes.substr(0, cut));
+            const int right = encoder.idOf(bytes.substr(cut));
+            if (left >= 0 && right >= 0)
+                encoder.m_merges.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(id), id });
+        }
+    }
+    return encoder;
+}
+
+BytePairEncoder BytePairEncoder::fromMerges(std::vector<std::string> tokenBytes, const std::vector<Merge>& merges,
+                                            bool wholePieceFirst)
+{
+    BytePairEncoder encoder(std::move(tokenBytes), wholePieceFirst);
+    encoder.m_merges.reserve(merges.size());
+    for (size_t rank = 0; rank < merges.size(); ++rank) {
+        const Merge& merge = merges[rank];
+        const int left = encoder.idOf(merge.left);
+        const int right = encoder.idOf(merge.right);
+        const int result = encoder.idOf(merge.left + merge.right);
+        if (left >= 0 && right >= 0 && result >= 0)
+            encoder.m_merges.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(rank), result });
+    }
+    return encoder;
+}
+
+const BytePairEncoder::PairMerge* BytePairEncoder::findMerge(int left, int right) const
+{
+    const auto it = m_merges.find(pairKey(left, right));
+    return it == m_merges.end() ? nullptr : &it->second;
+}
+
+void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out) const
+{
+    if (piece.empty())
+        return;
+    if (m_wholePieceFirst || piece.size() == 1) {
+        if (const int id = idOf(piece); id >= 0) {
+            out.push_back(id);
+            return;
+        }
+    }
+
+    std::vector<Symbol> symbols;
+    symbols.reserve(piece.size());
+    for (const char byte : piece) {
+        const int id = m_byteIds[static_cast<unsigned char>(byte)];
+        if (id < 0)
+            continue; // a byte the vocabulary cannot spell is dropped rather than guessed
+        const int index = static_cast<int>(symbols.size());
+        symbols.push_back({ id, index - 1, index + 1, true });
+    }
+    if (symbols.empty())
+        return;
+    symbols.back().next = -1;
+
+    std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue;
+    const auto consider = [&](int left) {
+        if (left < 0)
+            return;
+        const int right = symbols[left].next;
+        if (right < 0)
+            return;
+        if (const PairMerge* merge = findMerge(symbols[left].id, symbols[right].id))
+            queue.push({ merge->priority, left, symbols[left].id, symbols[right].id });
+    };
+    for (int i = 0; i + 1 < static_cast<int>(symbols.size()); ++i)
+        consider(i);
+
+    while (!queue.empty()) {
+        const Candidate candidate = queue.top();
+        queue.pop();
+        Symbol& left = symbols[candidate.left];
+        if (!left.alive || left.id != candidate.leftId || left.next < 0)
+            continue;
+        Symbol& right = symbols[left.next];
+        if (right.id != candidate.rightId)
+            continue;
+        left.id = findMerge(candidate.leftId, candidate.rightId)->result;
+        right.alive = false;
+        left.next = right.next;
+        if (left.next >= 0)
+            symbols[left.next].prev = candidate.left;
+        consider(left.prev);
+        consider(candidate.left);
+    }
+
+    for (int i = 0; i >= 0; i = symbols[i].next)
+        out.push_back(symbols[i].id);
+}
+
+std::string_view BytePairEncoder::tokenBytes(int id) const
+{
+    if (id < 0 || id >= size())
+        return {};
+    return m_tokens[id];
+}
+
+int BytePairEncoder::idOf(std::string_view bytes) const
+{
+    const auto it = m_ids.find(bytes);
+    return it == m_ids.end() ? -1 : it->second;
+}
+
+} // namespace Tokenizers
