@@ -1,7 +1,7 @@
 #include "Platform/Logger.h"
 
 #include "Platform/BuildInfo.h"
-#include "Platform/LogStore.h"
+#include "Platform/UnifiedLog.h"
 
 #include <unistd.h>
 
@@ -42,7 +42,7 @@ void Logger::log(LogLevel level, const QString& format, std::initializer_list<Lo
     entry.category = category_;
     entry.processId = static_cast<qint64>(::getpid());
     entry.message = render(format, arguments);
-    LogStore::shared().write(entry);
+    UnifiedLog::shared().write(entry);
 }
 
 void Logger::debug(const QString& format, std::initializer_list<LogArgument> arguments) const

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Platform/LogStore.h"
+#include "Platform/UnifiedLog.h"
 
 #include <QMutex>
 
 // The program's own log: one JSON object per line, rotated to "<file>.1" past a size
 // limit, and mirrored to the systemd journal. The journal drops entries silently when no
 // journald runs, so the file is what the log is read back from.
-class LogFileStore : public LogStore {
+class LogFileStore : public UnifiedLog {
 public:
     explicit LogFileStore(QString path, qint64 rotateAtBytes = 2 * 1024 * 1024, bool mirrorToJournal = true);
 

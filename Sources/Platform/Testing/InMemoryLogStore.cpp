@@ -4,12 +4,12 @@
 
 InMemoryLogStore::InMemoryLogStore()
 {
-    LogStore::setShared(this);
+    UnifiedLog::setShared(this);
 }
 
 InMemoryLogStore::~InMemoryLogStore()
 {
-    LogStore::setShared(nullptr);
+    UnifiedLog::setShared(nullptr);
 }
 
 void InMemoryLogStore::write(const LogEntry& entry)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Platform/LogStore.h"
+#include "Platform/UnifiedLog.h"
 
 #include <QMutex>
 
 // Keeps entries in memory; installs itself as the shared store for its lifetime.
-class InMemoryLogStore : public LogStore {
+class InMemoryLogStore : public UnifiedLog {
 public:
     InMemoryLogStore();
     ~InMemoryLogStore() override;

@@ -6,13 +6,13 @@
 #include <vector>
 
 // Where log entries go and where they are read back from. Thread-safe.
-class LogStore {
+class UnifiedLog {
 public:
-    virtual ~LogStore() = default;
+    virtual ~UnifiedLog() = default;
     virtual void write(const LogEntry& entry) = 0;
     virtual std::vector<LogEntry> read(const LogQuery& query) const = 0;
 
     // The store every Logger writes to: the log file unless tests replaced it.
-    static LogStore& shared();
-    static void setShared(LogStore* store);
+    static UnifiedLog& shared();
+    static void setShared(UnifiedLog* store);
 };

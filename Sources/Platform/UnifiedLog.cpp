@@ -1,22 +1,22 @@
-#include "Platform/LogStore.h"
+#include "Platform/UnifiedLog.h"
 
 #include "Platform/Linux/LogFileStore.h"
 
 #include <atomic>
 
 namespace {
-std::atomic<LogStore*> replacement{nullptr};
+std::atomic<UnifiedLog*> replacement{nullptr};
 }
 
-LogStore& LogStore::shared()
+UnifiedLog& UnifiedLog::shared()
 {
-    if (LogStore* store = replacement.load())
+    if (UnifiedLog* store = replacement.load())
         return *store;
     static LogFileStore fileStore(LogFileStore::defaultPath());
     return fileStore;
 }
 
-void LogStore::setShared(LogStore* store)
+void UnifiedLog::setShared(UnifiedLog* store)
 {
     replacement.store(store);
 }
