@@ -9,28 +9,6 @@ namespace Tokenizers {
 
 namespace {
 
-std::string widenWhiteSpace(std::string_view pattern)
-{
-    std::string result;
-    result.reserve(pattern.size() + 32);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '\\' || i + 1 == pattern.size()) {
-            result += pattern[i];
-            continue;
-        }
-        const char escaped = pattern[++i];
-        if (escaped == 's')
-            result += "\\p{White_Space}";
-        else if (escaped == 'S')
-            result += "\\P{White_Space}";
-        else {
-            result += '\\';
-            result += escaped;
-        }
-    }
-    return result;
-}
-
 struct UTextCloser {
     void operator()(UText* text) const { utext_close(text); }
 };
@@ -39,10 +17,11 @@ struct UTextCloser {
 
 PreTokenizer::PreTokenizer(std::string_view pattern)
 {
-    const std::string icuPattern = widenWhiteSpace(pattern);
+    const icu::UnicodeString source
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError {};
-    m_pattern.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(icuPattern), 0, parseError, status));
+    m_pattern.reset(icu::RegexPattern::compile(source, 0, parseError, status));
     if (U_FAILURE(status) || !m_pattern)
         throw TokenizerError("invalid pre-split pattern (" + std::string(u_errorName(status)) + ") at offset "
                              + std::to_string(parseError.offset) + ": " + std::string(pattern));

@@ -14,10 +14,9 @@ U_NAMESPACE_END
 namespace Tokenizers {
 
 // Splits UTF-8 text into the pieces that BPE encodes one by one. The pattern is ICU
-// syntax; `\s` and `\S` are widened to the Unicode White_Space property, which the
-// published split patterns assume and ICU's own `\s` lacks (U+000B, U+0085).
-// Text between matches is kept as pieces of its own, so no byte is ever lost.
-// One instance may be used from several threads at once.
+// syntax, whose `\s`, `\p{L}` and `\p{N}` are the Unicode properties that the published
+// split patterns were written for. Text between matches is kept as pieces of its own,
+// so no byte is ever lost. One instance may be used from several threads at once.
 class PreTokenizer {
 public:
     explicit PreTokenizer(std::string_view pattern); // throws TokenizerError

@@ -1,0 +1,57 @@
+#include "Tokenizers/PretrainedTokenizer.h"
+
+#include "Tokenizers/ChatMl.h"
+#include "Tokenizers/TokenizerJson.h"
+
+#include <QDir>
+
+namespace Tokenizers {
+
+MissingChatTemplate::MissingChatTemplate()
+    : TokenizerError("the tokenizer has no chat template")
+{
+}
+
+PretrainedTokenizer PretrainedTokenizer::fromFolder(const QString& folder)
+{
+    const QDir directory(folder);
+    return PretrainedTokenizer(TokenizerJson::read(directory.filePath(QStringLiteral("tokenizer.json"))),
+                               TokenizerConfig::read(directory.filePath(QStringLiteral("tokenizer_config.json"))));
+}
+
+PretrainedTokenizer::PretrainedTokenizer(Tokenizer tokenizer, TokenizerConfig config)
+    : m_tokenizer(std::move(tokenizer))
+    , m_config(std::move(config))
+{
+}
+
+std::optional<int> PretrainedTokenizer::beginOfSequenceId() const
+{
+    return idOf(m_config.beginOfSequenceToken);
+}
+
+std::optional<int> PretrainedTokenizer::endOfSequenceId() const
+{
+    return idOf(m_config.endOfSequenceToken);
+}
+
+std::optional<int> PretrainedTokenizer::unknownId() const
+{
+    return idOf(m_config.unknownToken);
+}
+
+std::optional<int> PretrainedTokenizer::idOf(const std::optional<std::string>& token) const
+{
+    return token ? m_tokenizer.tokenToId(*token) : std::nullopt;
+}
+
+std::vector<int> PretrainedTokenizer::applyChatTemplate(std::string_view system, std::string_view user) const
+{
+    if (m_config.chatTemplate.empty())
+        throw MissingChatTemplate();
+    if (m_config.chatTemplate.find("<|im_start|>") == std::string::npos)
+        throw TokenizerError("the chat template is not ChatML");
+    return ChatMl::encode(m_tokenizer, system, user);
+}
+
+} // namespace Tokenizers
