@@ -18,6 +18,7 @@ struct Candidate {
     int left;
     int leftId;
     int rightId;
+    int result;
 
     // Lowest priority first; among equals the leftmost pair, so ties resolve left to right.
     bool operator>(const Candidate& other) const
@@ -26,11 +27,16 @@ struct Candidate {
     }
 };
 
+// Long pieces are rare (runs of spaces or symbols) and would only crowd out words.
+constexpr size_t longestCachedPiece = 32;
+constexpr size_t cachedPieces = 8192;
+
 } // namespace
 
 BytePairEncoder::BytePairEncoder(std::vector<std::string> tokenBytes, bool wholePieceFirst)
     : m_tokens(std::move(tokenBytes))
     , m_wholePieceFirst(wholePieceFirst)
+    , m_cache(std::make_unique<PieceCache>(cachedPieces))
 {
     m_byteIds.fill(-1);
     m_ids.reserve(m_tokens.size());
@@ -96,7 +102,19 @@ void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out)
             return;
         }
     }
+    if (piece.size() > longestCachedPiece) {
+        mergePiece(piece, out);
+        return;
+    }
+    if (m_cache->lookup(piece, out))
+        return;
+    const size_t first = out.size();
+    mergePiece(piece, out);
+    m_cache->store(piece, std::span<const int>(out).subspan(first));
+}
 
+void BytePairEncoder::mergePiece(std::string_view piece, std::vector<int>& out) const
+{
     std::vector<Symbol> symbols;
     symbols.reserve(piece.size());
     for (const char byte : piece) {
@@ -118,7 +136,7 @@ void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out)
         if (right < 0)
             return;
         if (const PairMerge* merge = findMerge(symbols[left].id, symbols[right].id))
-            queue.push({ merge->priority, left, symbols[left].id, symbols[right].id });
+            queue.push({ merge->priority, left, symbols[left].id, symbols[right].id, merge->result });
     };
     for (int i = 0; i + 1 < static_cast<int>(symbols.size()); ++i)
         consider(i);
@@ -132,7 +150,7 @@ void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out)
         Symbol& right = symbols[left.next];
         if (right.id != candidate.rightId)
             continue;
-        left.id = findMerge(candidate.leftId, candidate.rightId)->result;
+        left.id = candidate.result;
         right.alive = false;
         left.next = right.next;
         if (left.next >= 0)

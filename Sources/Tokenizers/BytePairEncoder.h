@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Tokenizers/PieceCache.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +33,7 @@ public:
     static BytePairEncoder fromMerges(std::vector<std::string> tokenBytes, const std::vector<Merge>& merges,
                                       bool wholePieceFirst);
 
-    // Appends the ids of one pre-split piece to out.
+    // Appends the ids of one pre-split piece to out. Safe to call from several threads.
     void encodePiece(std::string_view piece, std::vector<int>& out) const;
 
     // Empty for ids outside the table.
@@ -54,12 +57,14 @@ private:
         return (static_cast<uint64_t>(static_cast<uint32_t>(left)) << 32) | static_cast<uint32_t>(right);
     }
     const PairMerge* findMerge(int left, int right) const;
+    void mergePiece(std::string_view piece, std::vector<int>& out) const;
 
     std::vector<std::string> m_tokens;
     std::unordered_map<std::string, int, StringHash, std::equal_to<>> m_ids;
     std::unordered_map<uint64_t, PairMerge> m_merges;
     std::array<int, 256> m_byteIds {};
     bool m_wholePieceFirst;
+    std::unique_ptr<PieceCache> m_cache;
 };
 
 } // namespace Tokenizers
