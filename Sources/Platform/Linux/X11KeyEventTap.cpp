@@ -1,0 +1,110 @@
+#include "Platform/Linux/X11KeyEventTap.h"
+
+#include "Platform/KeyCodeTable.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+X11KeyEventTap::X11KeyEventTap() = default;
+
+X11KeyEventTap::~X11KeyEventTap()
+{
+    stop();
+}
+
+bool X11KeyEventTap::start(Handler handler)
+{
+    stop();
+    display_ = XOpenDisplay(nullptr);
+    if (!display_)
+        return false;
+    if (!selectRawKeyEvents()) {
+        stop();
+        return false;
+    }
+    handler_ = std::move(handler);
+    loadInitialModifiers();
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    return true;
+}
+
+void X11KeyEventTap::stop()
+{
+    // stop() may come from inside the notifier's own signal: let it go on a later pass.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
+    handler_ = nullptr;
+    modifiers_.clear();
+    if (display_) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+}
+
+bool X11KeyEventTap::selectRawKeyEvents()
+{
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &xinputOpcode_, &event, &error))
+        return false;
+    int major = 2;
+    int minor = 0;
+    if (XIQueryVersion(display_, &major, &minor) != Success || major < 2)
+        return false;
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawKeyRelease);
+    // Master devices only: every key arrives once, whichever keyboard typed it.
+    XIEventMask eventMask{XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
+    XISelectEvents(display_, DefaultRootWindow(display_), &eventMask, 1);
+    XSync(display_, False);
+    return true;
+}
+
+// A modifier already held when watching starts counts as down, so its release is a change.
+void X11KeyEventTap::loadInitialModifiers()
+{
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (keys[keycode / 8] & (1 << (keycode % 8)))
+            modifiers_.update(KeyCodeTable::toMac(XKeyCode(static_cast<quint8>(keycode))), true);
+    }
+}
+
+void X11KeyEventTap::readEvents()
+{
+    // Xlib may already hold queued events that the socket no longer signals: drain them all.
+    while (display_ && XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != xinputOpcode_ || !XGetEventData(display_, cookie))
+            continue;
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        const bool isKey = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
+        const bool isRepeat = raw->flags & XIKeyRepeat;
+        const int keycode = raw->detail;
+        const bool isDown = cookie->evtype == XI_RawKeyPress;
+        XFreeEventData(display_, cookie);
+        if (isKey && !isRepeat)
+            handleKey(keycode, isDown);
+    }
+}
+
+void X11KeyEventTap::handleKey(int keycode, bool isDown)
+{
+    if (keycode < 8 || keycode > 255)
+        return;
+    const MacKeyCode key = KeyCodeTable::toMac(XKeyCode(static_cast<quint8>(keycode)));
+    // Other keys are dropped here, unseen: only modifier changes are ever passed on.
+    if (!modifiers_.update(key, isDown) || !handler_)
+        return;
+    const Handler handler = handler_;
+    handler({key, modifiers_.flags()});
+}

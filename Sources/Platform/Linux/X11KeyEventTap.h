@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/KeyEventTap.h"
+#include "Platform/ModifierKeyState.h"
+
+#include <memory>
+
+class QSocketNotifier;
+typedef struct _XDisplay Display;
+
+// Raw key events of XInput2 on the root window, read on an own X connection whose socket
+// the main thread's event loop watches. Raw events reach us whichever window has the focus,
+// also while another client grabs the keyboard, and never delay or change the keys.
+// Keys are matched by keycode, not by name: layouts rename right Alt to AltGr.
+// X11 cannot report Fn: its keycode lies above the protocol's 255.
+class X11KeyEventTap : public KeyEventTap {
+public:
+    X11KeyEventTap();
+    ~X11KeyEventTap() override;
+
+    bool start(Handler handler) override;
+    void stop() override;
+    bool reportsFunctionKey() const override { return false; }
+
+private:
+    bool selectRawKeyEvents();
+    void readEvents();
+    void handleKey(int keycode, bool isDown);
+    void loadInitialModifiers();
+
+    Display* display_ = nullptr;
+    int xinputOpcode_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    Handler handler_;
+    ModifierKeyState modifiers_;
+};

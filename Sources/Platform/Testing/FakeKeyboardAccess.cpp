@@ -1,0 +1,19 @@
+#include "Platform/Testing/FakeKeyboardAccess.h"
+
+FakeKeyboardAccess::FakeKeyboardAccess()
+{
+    KeyboardAccess::setShared(this);
+}
+
+FakeKeyboardAccess::~FakeKeyboardAccess()
+{
+    KeyboardAccess::setShared(nullptr);
+}
+
+bool FakeKeyboardAccess::isTrusted(bool prompt)
+{
+    ++checks;
+    if (prompt && !trusted)
+        ++prompts;
+    return trusted;
+}
