@@ -1,0 +1,134 @@
+#include "FakeStatusNotifierWatcher.h"
+#include "PrivateSessionBus.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// Until the program has its handlers, a signal would end it by the default action.
+bool catchesSignals(qint64 pid, std::initializer_list<int> signalNumbers)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:"))
+            continue;
+        const quint64 caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        return std::all_of(signalNumbers.begin(), signalNumbers.end(),
+                           [caught](int signalNumber) { return caught & (quint64{1} << (signalNumber - 1)); });
+    }
+    return false;
+}
+
+void startProgram(QProcess& program, const QProcessEnvironment& environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
+}
+
+void expectCleanExit(QProcess& program)
+{
+    ASSERT_TRUE(program.waitForFinished(10000)) << "the program is still running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The labels of a com.canonical.dbusmenu layout by item id, children included.
+void collectLabels(const QDBusArgument& item, std::map<QString, int>& idsByLabel)
+{
+    int id = 0;
+    QVariantMap properties;
+    item.beginStructure();
+    item >> id >> properties;
+    item.beginArray();
+    while (!item.atEnd()) {
+        QDBusVariant child;
+        item >> child;
+        collectLabels(qvariant_cast<QDBusArgument>(child.variant()), idsByLabel);
+    }
+    item.endArray();
+    item.endStructure();
+    idsByLabel[properties.value(QStringLiteral("label")).toString()] = id;
+}
+
+TEST(EllowmarchProgramTest, StaysRunningWithoutATrayUntilATerminationSignalEndsItCleanly)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        QProcess program;
+        startProgram(program, QProcessEnvironment::systemEnvironment());
+        ASSERT_TRUE(program.waitForStarted(5000));
+        bool ready = false;
+        for (int i = 0; i < 200 && !ready && program.state() == QProcess::Running; ++i) {
+            ready = catchesSignals(program.processId(), {SIGTERM, SIGINT});
+            if (!ready)
+                QThread::msleep(50);
+        }
+        ASSERT_TRUE(ready) << "the program did not start watching for termination signals";
+        EXPECT_FALSE(program.waitForFinished(300)) << "the program ended by itself";
+
+        ::kill(static_cast<pid_t>(program.processId()), signalNumber);
+        expectCleanExit(program);
+    }
+}
+
+TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = bus.connection();
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+    QProcess program;
+    startProgram(program, environment);
+    ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
+    const QString owner = registered.first().first().toString();
+
+    QDBusMessage getMenu = QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+    getMenu << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage menuReply = connection.call(getMenu);
+    ASSERT_EQ(menuReply.type(), QDBusMessage::ReplyMessage) << menuReply.errorMessage().toStdString();
+    const QString menuPath =
+        qvariant_cast<QDBusVariant>(menuReply.arguments().first()).variant().value<QDBusObjectPath>().path();
+
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                            QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = connection.call(getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    std::map<QString, int> idsByLabel;
+    collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
+    ASSERT_TRUE(idsByLabel.contains(QStringLiteral("Quit Ellowmarch")));
+
+    QDBusMessage click = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("Event"));
+    click << idsByLabel.at(QStringLiteral("Quit Ellowmarch")) << QStringLiteral("clicked")
+          << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    connection.call(click);
+    expectCleanExit(program);
+}
+
+} // namespace
