@@ -23,7 +23,7 @@ struct AddedToken {
 };
 
 // Byte-level BPE tokenizer: added tokens, optional NFC normalisation, pre-split, merges.
-// All text is UTF-8. Immutable after construction and safe to share between threads.
+// All text is UTF-8. Safe to share between threads: only an internal cache changes.
 class Tokenizer {
 public:
     Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens,
@@ -46,7 +46,6 @@ public:
     bool isSpecial(int id) const;
     // One past the highest id.
     int vocabularySize() const { return m_vocabularySize; }
-    const std::vector<AddedToken>& addedTokens() const { return m_addedTokens; }
 
 private:
     struct AddedMatch {

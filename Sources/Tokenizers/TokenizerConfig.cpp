@@ -40,7 +40,6 @@ TokenizerConfig TokenizerConfig::parse(const QByteArray& json)
     TokenizerConfig config;
     config.beginOfSequenceToken = markerToken(root.value(QLatin1String("bos_token")));
     config.endOfSequenceToken = markerToken(root.value(QLatin1String("eos_token")));
-    config.paddingToken = markerToken(root.value(QLatin1String("pad_token")));
     config.unknownToken = markerToken(root.value(QLatin1String("unk_token")));
     config.chatTemplate = root.value(QLatin1String("chat_template")).toString().toStdString();
     return config;

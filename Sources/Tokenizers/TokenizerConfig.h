@@ -12,7 +12,6 @@ namespace Tokenizers {
 struct TokenizerConfig {
     std::optional<std::string> beginOfSequenceToken;
     std::optional<std::string> endOfSequenceToken;
-    std::optional<std::string> paddingToken;
     std::optional<std::string> unknownToken;
     std::string chatTemplate; // empty when the model has none
 
