@@ -33,8 +33,12 @@ bool catchesSignals(qint64 pid, std::initializer_list<int> signalNumbers)
     return false;
 }
 
-void startProgram(QProcess& program, const QProcessEnvironment& environment)
+// The program on a session bus of its own, so tray hosts of other tests never see it.
+void startProgram(QProcess& program, const PrivateSessionBus& bus)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
@@ -69,8 +73,10 @@ TEST(EllowmarchProgramTest, StaysRunningWithoutATrayUntilATerminationSignalEndsI
 {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signalNumber));
+        PrivateSessionBus bus;
+        ASSERT_TRUE(bus.isRunning());
         QProcess program;
-        startProgram(program, QProcessEnvironment::systemEnvironment());
+        startProgram(program, bus);
         ASSERT_TRUE(program.waitForStarted(5000));
         bool ready = false;
         for (int i = 0; i < 200 && !ready && program.state() == QProcess::Running; ++i) {
@@ -97,11 +103,8 @@ TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
     QProcess program;
-    startProgram(program, environment);
+    startProgram(program, bus);
     ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
     const QString owner = registered.first().first().toString();
 
