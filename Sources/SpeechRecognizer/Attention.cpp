@@ -1,0 +1,49 @@
+#include "SpeechRecognizer/Attention.h"
+
+#include "TensorKernels/Gemm.h"
+#include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/VectorKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Whisper {
+
+namespace {
+constexpr std::size_t queriesPerTask = 64;
+}
+
+void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys,
+                    const float* values, std::size_t keyCount, std::size_t width, std::size_t heads,
+                    std::optional<std::size_t> causalOffset, float* out)
+{
+    const std::size_t headWidth = width / heads;
+    const std::size_t chunks = (queryCount + queriesPerTask - 1) / queriesPerTask;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
+    const int ld = static_cast<int>(width);
+    pool.parallelFor(heads * chunks, [&](std::size_t task) {
+        const std::size_t head = task / chunks;
+        const std::size_t first = task % chunks * queriesPerTask;
+        const std::size_t n = std::min(queriesPerTask, queryCount - first);
+        // Causal attention never needs keys past the last query's position.
+        const std::size_t visible = causalOffset ? std::min(keyCount, *causalOffset + first + n) : keyCount;
+        thread_local std::vector<float> scores;
+        scores.resize(n * visible);
+        const std::size_t column = head * headWidth;
+        Gemm::multiply(true, static_cast<int>(n), static_cast<int>(visible), static_cast<int>(headWidth), scale,
+                       queries + first * width + column, ld, keys + column, ld, 0.0f, scores.data(),
+                       static_cast<int>(visible));
+        for (std::size_t i = 0; i < n; ++i) {
+            float* row = scores.data() + i * visible;
+            const std::size_t seen = causalOffset ? std::min(visible, *causalOffset + first + i + 1) : visible;
+            VectorKernels::softmax(row, seen);
+            std::fill(row + seen, row + visible, 0.0f);
+        }
+        Gemm::multiply(false, static_cast<int>(n), static_cast<int>(headWidth), static_cast<int>(visible), 1.0f,
+                       scores.data(), static_cast<int>(visible), values + column, ld, 0.0f,
+                       out + first * width + column, ld);
+    });
+}
+
+} // namespace Whisper

@@ -1,0 +1,108 @@
+#include "SpeechRecognizer/GreedyDecoder.h"
+
+#include "SpeechRecognizer/WhisperDecoder.h"
+#include "Tokenizers/WhisperSpecialTokens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Whisper {
+
+namespace {
+
+constexpr int blankToken = 220; // " " in the text vocabulary
+constexpr float suppressed = -std::numeric_limits<float>::infinity();
+
+// log(sum(exp(x))) over the finite entries.
+double logSumExp(const float* x, std::size_t n)
+{
+    const float maximum = *std::max_element(x, x + n);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != suppressed)
+            sum += std::exp(static_cast<double>(x[i]) - maximum);
+    return maximum + std::log(sum);
+}
+
+void suppress(std::vector<float>& logits, int token)
+{
+    if (token >= 0 && static_cast<std::size_t>(token) < logits.size())
+        logits[static_cast<std::size_t>(token)] = suppressed;
+}
+
+std::vector<int> startSequence(const Tokenizers::WhisperSpecialTokens& special, const DecodingOptions& options,
+                               int languageToken, std::size_t context, std::size_t& sotIndex)
+{
+    std::vector<int> tokens;
+    if (!options.promptTokens.empty()) {
+        const std::size_t keep = std::min(options.promptTokens.size(), context / 2 - 1);
+        tokens.push_back(special.startOfPrevious);
+        tokens.insert(tokens.end(), options.promptTokens.end() - static_cast<long>(keep), options.promptTokens.end());
+    }
+    sotIndex = tokens.size();
+    tokens.push_back(special.startOfTranscript);
+    tokens.push_back(languageToken);
+    tokens.push_back(options.task == Task::Translate ? special.translate : special.transcribe);
+    tokens.push_back(special.noTimestamps);
+    return tokens;
+}
+
+}
+
+WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
+                                     const DecodingOptions& options, int languageToken)
+{
+    decoder.reset();
+    std::size_t sotIndex = 0;
+    const std::vector<int> start = startSequence(special, options, languageToken, decoder.capacity(), sotIndex);
+    std::vector<float> logits = decoder.decode(start, {sotIndex, start.size() - 1});
+    const std::size_t vocabulary = logits.size() / 2;
+
+    WindowDecoding result;
+    const float* sotLogits = logits.data();
+    result.noSpeechProbability = std::exp(sotLogits[special.noSpeech] - logSumExp(sotLogits, vocabulary));
+    logits.erase(logits.begin(), logits.begin() + static_cast<long>(vocabulary));
+
+    const int always[] = {special.transcribe, special.translate, special.startOfTranscript, special.startOfPrevious,
+                          special.startOfLm, special.noSpeech};
+    std::size_t generated = 0;
+    for (;;) {
+        for (int token : always)
+            suppress(logits, token);
+        for (int token : options.suppressTokens)
+            suppress(logits, token);
+        if (generated == 0 && options.suppressBlank) {
+            suppress(logits, blankToken);
+            suppress(logits, special.endOfText);
+        }
+        const auto best = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+        result.sumLogProbability += logits[static_cast<std::size_t>(best)] - logSumExp(logits.data(), logits.size());
+        ++generated;
+        if (best == special.endOfText)
+            break;
+        result.tokens.push_back(best);
+        if (generated >= static_cast<std::size_t>(std::max(options.sampleLength, 1)) ||
+            decoder.length() >= decoder.capacity())
+            break;
+        logits = decoder.decode({best}, {0});
+    }
+    result.averageLogProbability = result.sumLogProbability / static_cast<double>(result.tokens.size() + 1);
+    return result;
+}
+
+std::vector<float> GreedyDecoder::languageLogProbabilities(WhisperDecoder& decoder,
+                                                           const Tokenizers::WhisperSpecialTokens& special)
+{
+    decoder.reset();
+    const std::vector<float> logits = decoder.decode({special.startOfTranscript}, {0});
+    const float* languages = logits.data() + special.firstLanguage;
+    const auto count = static_cast<std::size_t>(special.languageCount);
+    const double normaliser = logSumExp(languages, count);
+    std::vector<float> logProbabilities(count);
+    for (std::size_t i = 0; i < count; ++i)
+        logProbabilities[i] = static_cast<float>(languages[i] - normaliser);
+    return logProbabilities;
+}
+
+} // namespace Whisper

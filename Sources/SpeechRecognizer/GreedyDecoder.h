@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SpeechRecognizer/DecodingOptions.h"
+
+#include <vector>
+
+namespace Tokenizers {
+struct WhisperSpecialTokens;
+}
+
+namespace Whisper {
+
+class WhisperDecoder;
+
+struct WindowDecoding {
+    std::vector<int> tokens; // text tokens, without the end of text
+    double sumLogProbability = 0.0;
+    double averageLogProbability = 0.0;
+    double noSpeechProbability = 0.0;
+};
+
+// Greedy decoding of one window whose audio the decoder already holds: the prompt after
+// startofprev, the start sequence [sot, language, task, notimestamps], then the most
+// likely token after the logit filters until the end of text, the sample length or the
+// token context.
+class GreedyDecoder {
+public:
+    static WindowDecoding decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
+                                 const DecodingOptions& options, int languageToken);
+    // Natural-log probabilities of the language tokens after [sot], normalised over them.
+    static std::vector<float> languageLogProbabilities(WhisperDecoder& decoder,
+                                                       const Tokenizers::WhisperSpecialTokens& special);
+};
+
+} // namespace Whisper

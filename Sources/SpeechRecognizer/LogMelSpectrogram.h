@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class ThreadPool;
+
+namespace Whisper {
+
+// The log-mel spectrogram of 16 kHz audio followed by 30 s of silence (the window the
+// model always sees): 400-point periodic-Hann STFT every 160 samples with reflected
+// edges, the last frame dropped, power through the mel filters, log10 floored at 1e-10,
+// clamped to 8 below the maximum of the whole spectrogram and mapped by (x + 4) / 4.
+class LogMelSpectrogram {
+public:
+    static constexpr int sampleRate = 16000;
+    static constexpr int hop = 160;
+    static constexpr int windowFrames = 3000;
+
+    // filters: [bins x 201]
+    LogMelSpectrogram(ThreadPool& pool, const float* samples, std::size_t count, const std::vector<float>& filters,
+                      int bins);
+
+    int bins() const { return m_bins; }
+    std::size_t frames() const { return m_frames; }      // content frames plus the 30-s window
+    std::size_t contentFrames() const { return m_frames - windowFrames; }
+    const float* frame(std::size_t t) const { return m_values.data() + t * static_cast<std::size_t>(m_bins); }
+    float at(int bin, std::size_t t) const { return frame(t)[bin]; }
+
+private:
+    int m_bins;
+    std::size_t m_frames;
+    std::vector<float> m_values; // [frames x bins]
+};
+
+} // namespace Whisper

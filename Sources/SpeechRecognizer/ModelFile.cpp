@@ -1,0 +1,157 @@
+#include "SpeechRecognizer/ModelFile.h"
+
+#include "SpeechRecognizer/SpeechRecognizerError.h"
+
+#include <cstring>
+
+namespace Whisper {
+
+namespace {
+
+constexpr int melFftBins = 201;
+constexpr int maxDimensions = 4;
+constexpr int maxNameLength = 256;
+constexpr std::size_t maxTokenBytes = 4096;
+constexpr int maxVocabularySize = 1 << 20;
+
+}
+
+std::size_t TensorRecord::elements() const
+{
+    std::size_t n = 1;
+    for (std::size_t d : shape)
+        n *= d;
+    return n;
+}
+
+class ModelFile::Reader {
+public:
+    Reader(const MappedFile& file, const std::string& path)
+        : m_data(file.data())
+        , m_size(file.size())
+        , m_path(path)
+    {
+    }
+
+    bool atEnd() const { return m_offset == m_size; }
+
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw SpeechRecognizerError("The speech model file " + m_path + " is damaged: " + what + " (at byte " +
+                                    std::to_string(m_offset) + ").");
+    }
+
+    const std::uint8_t* take(std::size_t bytes, const char* what)
+    {
+        if (bytes > m_size - m_offset)
+            fail(std::string("it ends inside ") + what);
+        const std::uint8_t* p = m_data + m_offset;
+        m_offset += bytes;
+        return p;
+    }
+
+    std::int32_t int32(const char* what)
+    {
+        std::int32_t value;
+        std::memcpy(&value, take(4, what), 4);
+        return value;
+    }
+
+    int count(const char* what, int minimum, int maximum)
+    {
+        const std::int32_t value = int32(what);
+        if (value < minimum || value > maximum)
+            fail(std::string("the ") + what + " " + std::to_string(value) + " is out of range");
+        return value;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+    std::string m_path;
+};
+
+ModelFile::ModelFile(const std::string& path)
+    : m_path(path)
+    , m_file(std::make_shared<MappedFile>(path))
+{
+    Reader reader(*m_file, path);
+    readHeader(reader);
+    readMelFilters(reader);
+    readVocabulary(reader);
+    while (!reader.atEnd())
+        readTensor(reader);
+}
+
+void ModelFile::readHeader(Reader& reader)
+{
+    std::uint32_t fileMagic;
+    std::memcpy(&fileMagic, reader.take(4, "the magic number"), 4);
+    if (fileMagic != magic)
+        throw SpeechRecognizerError("The file " + m_path + " is not a speech model in ggml format.");
+    m_hyper.vocabularySize = reader.count("vocabulary size", 1, maxVocabularySize);
+    m_hyper.audioContext = reader.count("audio context", 1, 1 << 16);
+    m_hyper.audioState = reader.count("audio width", 1, 1 << 16);
+    m_hyper.audioHeads = reader.count("audio head count", 1, 1 << 10);
+    m_hyper.audioLayers = reader.count("audio layer count", 1, 1 << 10);
+    m_hyper.textContext = reader.count("text context", 1, 1 << 16);
+    m_hyper.textState = reader.count("text width", 1, 1 << 16);
+    m_hyper.textHeads = reader.count("text head count", 1, 1 << 10);
+    m_hyper.textLayers = reader.count("text layer count", 1, 1 << 10);
+    m_hyper.melBins = reader.count("mel bin count", 1, 1 << 10);
+    m_hyper.fileType = reader.count("file type", 0, 1 << 20);
+}
+
+void ModelFile::readMelFilters(Reader& reader)
+{
+    m_melFilterBins = reader.count("mel filter count", 1, 1 << 10);
+    reader.count("mel filter length", melFftBins, melFftBins);
+    const std::size_t n = static_cast<std::size_t>(m_melFilterBins) * melFftBins;
+    m_melFilters.resize(n);
+    std::memcpy(m_melFilters.data(), reader.take(n * sizeof(float), "the mel filters"), n * sizeof(float));
+}
+
+void ModelFile::readVocabulary(Reader& reader)
+{
+    const int tokens = reader.count("vocabulary token count", 0, maxVocabularySize);
+    m_vocabulary.reserve(static_cast<std::size_t>(tokens));
+    for (int i = 0; i < tokens; ++i) {
+        const auto length = static_cast<std::size_t>(reader.count("token length", 0, maxTokenBytes));
+        const auto* bytes = reinterpret_cast<const char*>(reader.take(length, "the vocabulary"));
+        m_vocabulary.emplace_back(bytes, length);
+    }
+}
+
+void ModelFile::readTensor(Reader& reader)
+{
+    const int dimensions = reader.count("tensor dimension count", 1, maxDimensions);
+    const int nameLength = reader.count("tensor name length", 1, maxNameLength);
+    const int typeNumber = reader.int32("tensor type");
+    const auto type = WeightTypeInfo::fromNumber(typeNumber);
+    if (!type)
+        reader.fail("unknown tensor type " + std::to_string(typeNumber));
+    TensorRecord record;
+    record.type = *type;
+    record.shape.resize(static_cast<std::size_t>(dimensions));
+    std::size_t elements = 1;
+    for (int i = 0; i < dimensions; ++i) {
+        // Stored innermost first; the elements fit comfortably in 64 bits with 2^31 per axis.
+        const auto size = static_cast<std::size_t>(reader.count("tensor dimension", 1, 1 << 30));
+        record.shape[static_cast<std::size_t>(dimensions - 1 - i)] = size;
+        if (elements > (std::size_t(1) << 40) / size)
+            reader.fail("a tensor is implausibly large");
+        elements *= size;
+    }
+    const std::string name(reinterpret_cast<const char*>(reader.take(static_cast<std::size_t>(nameLength), "a tensor name")),
+                           static_cast<std::size_t>(nameLength));
+    const std::size_t rowBytes = WeightTypeInfo::rowBytes(record.type, record.shape.back());
+    if (rowBytes == 0)
+        reader.fail("tensor " + name + " has rows that are not whole blocks");
+    record.bytes = rowBytes * (elements / record.shape.back());
+    record.data = reader.take(record.bytes, ("the data of tensor " + name).c_str());
+    if (!m_tensors.emplace(name, std::move(record)).second)
+        reader.fail("tensor " + name + " appears twice");
+}
+
+} // namespace Whisper

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SpeechRecognizer/MappedFile.h"
+#include "TensorKernels/WeightType.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Whisper {
+
+struct HyperParameters {
+    int vocabularySize = 0;
+    int audioContext = 0;
+    int audioState = 0;
+    int audioHeads = 0;
+    int audioLayers = 0;
+    int textContext = 0;
+    int textState = 0;
+    int textHeads = 0;
+    int textLayers = 0;
+    int melBins = 0;
+    int fileType = 0;
+};
+
+struct TensorRecord {
+    WeightType type = WeightType::F32;
+    std::vector<std::size_t> shape; // outermost first, as the network code names it
+    const std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+
+    std::size_t elements() const;
+};
+
+// The ggml single-file model: magic, hyper-parameters, mel filters, the text-token
+// vocabulary and the tensor records. Every size and offset is checked against the file,
+// so a damaged or truncated file is refused with a SpeechRecognizerError.
+class ModelFile {
+public:
+    static constexpr std::uint32_t magic = 0x67676d6c;
+
+    explicit ModelFile(const std::string& path);
+
+    const HyperParameters& hyperParameters() const { return m_hyper; }
+    int melFilterBins() const { return m_melFilterBins; }
+    const std::vector<float>& melFilters() const { return m_melFilters; } // [bins x 201]
+    const std::vector<std::string>& vocabulary() const { return m_vocabulary; }
+    const std::map<std::string, TensorRecord>& tensors() const { return m_tensors; }
+    const std::string& path() const { return m_path; }
+    // The mapping the tensor data points into; whoever keeps tensors keeps this alive.
+    std::shared_ptr<const MappedFile> mapping() const { return m_file; }
+
+private:
+    class Reader;
+    void readHeader(Reader& reader);
+    void readMelFilters(Reader& reader);
+    void readVocabulary(Reader& reader);
+    void readTensor(Reader& reader);
+
+    std::string m_path;
+    std::shared_ptr<const MappedFile> m_file;
+    HyperParameters m_hyper;
+    int m_melFilterBins = 0;
+    std::vector<float> m_melFilters;
+    std::vector<std::string> m_vocabulary;
+    std::map<std::string, TensorRecord> m_tensors;
+};
+
+} // namespace Whisper

@@ -1,0 +1,166 @@
+#include "SpeechRecognizer/SpeechRecognizer.h"
+
+#include "SpeechRecognizer/GreedyDecoder.h"
+#include "SpeechRecognizer/LanguageNames.h"
+#include "SpeechRecognizer/LogMelSpectrogram.h"
+#include "SpeechRecognizer/ModelFile.h"
+#include "SpeechRecognizer/SpeechRecognizerError.h"
+#include "SpeechRecognizer/WhisperDecoder.h"
+#include "SpeechRecognizer/WhisperEncoder.h"
+#include "SpeechRecognizer/WhisperModel.h"
+#include "TensorKernels/ThreadPool.h"
+#include "Tokenizers/TokenizerError.h"
+#include "Tokenizers/WhisperTokenizer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace Whisper {
+
+namespace {
+
+constexpr std::size_t windowFrames = LogMelSpectrogram::windowFrames;
+constexpr std::size_t pageBytes = 4096;
+constexpr std::size_t framesPerSecond = LogMelSpectrogram::sampleRate / LogMelSpectrogram::hop;
+
+// Reads one byte per page so that the first recognition does not wait for the disk.
+void touchPages(ThreadPool& pool, const MappedFile& file)
+{
+    const std::size_t pages = (file.size() + pageBytes - 1) / pageBytes;
+    const std::size_t pagesPerTask = 1024;
+    std::atomic<unsigned> sink{0};
+    pool.parallelFor((pages + pagesPerTask - 1) / pagesPerTask, [&](std::size_t task) {
+        unsigned sum = 0;
+        const std::size_t end = std::min(pages, (task + 1) * pagesPerTask);
+        for (std::size_t p = task * pagesPerTask; p < end; ++p)
+            sum += file.data()[p * pageBytes];
+        sink += sum;
+    });
+}
+
+}
+
+SpeechRecognizer::SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options)
+    : m_model(std::move(model))
+    , m_options(options)
+    , m_pool(std::make_unique<ThreadPool>(options.threadCount))
+{
+    if (m_model->vocabulary().empty())
+        return;
+    try {
+        m_tokenizer = std::make_unique<Tokenizers::WhisperTokenizer>(m_model->vocabulary(),
+                                                                     m_model->hyper().vocabularySize);
+    } catch (const Tokenizers::TokenizerError& error) {
+        throw SpeechRecognizerError(std::string("The vocabulary of the speech model is not usable: ") + error.what());
+    }
+}
+
+SpeechRecognizer::~SpeechRecognizer() = default;
+
+std::shared_ptr<const SpeechRecognizer> SpeechRecognizer::load(const std::string& modelPath,
+                                                               const RecognizerOptions& options)
+{
+    const ModelFile file(modelPath);
+    auto model = std::make_unique<const WhisperModel>(file);
+    std::shared_ptr<const SpeechRecognizer> recognizer(new SpeechRecognizer(std::move(model), options));
+    touchPages(recognizer->pool(), *file.mapping());
+    return recognizer;
+}
+
+std::vector<std::string> SpeechRecognizer::supportedLanguageCodes()
+{
+    const auto codes = Tokenizers::WhisperSpecialTokens::allLanguageCodes();
+    return {codes.begin(), codes.end()};
+}
+
+const std::vector<std::pair<std::string, std::string>>& SpeechRecognizer::languageNameTable()
+{
+    return LanguageNames::table();
+}
+
+std::vector<std::string> SpeechRecognizer::languageCodes() const
+{
+    const auto codes = m_model->specialTokens().languageCodes();
+    return {codes.begin(), codes.end()};
+}
+
+int SpeechRecognizer::maxTokenContext() const
+{
+    return m_model->hyper().textContext;
+}
+
+void SpeechRecognizer::requireAudio(const std::vector<float>& samples) const
+{
+    if (samples.empty())
+        throw SpeechRecognizerError("There is no audio to recognise.");
+    if (!std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); }))
+        throw SpeechRecognizerError("The audio holds samples that are not numbers.");
+}
+
+int SpeechRecognizer::languageTokenFor(const std::string& code) const
+{
+    const auto token = m_model->specialTokens().languageToken(code);
+    if (!token)
+        throw SpeechRecognizerError("The speech model does not know the language \"" + code + "\".");
+    return *token;
+}
+
+LanguageDetection SpeechRecognizer::detectLanguage(const std::vector<float>& samples) const
+{
+    requireAudio(samples);
+    const LogMelSpectrogram mel(*m_pool, samples.data(), samples.size(), m_model->melFilters(), m_model->hyper().melBins);
+    const std::size_t positions = m_options.audioPositions(std::min(mel.contentFrames(), windowFrames));
+    WhisperDecoder decoder(*m_pool, *m_model);
+    decoder.setAudio(WhisperEncoder::encode(*m_pool, *m_model, mel, 0, positions), positions);
+    const std::vector<float> logProbabilities = GreedyDecoder::languageLogProbabilities(decoder, m_model->specialTokens());
+
+    LanguageDetection detection;
+    const auto codes = m_model->specialTokens().languageCodes();
+    for (std::size_t i = 0; i < logProbabilities.size(); ++i)
+        detection.logProbabilities[std::string(codes[i])] = logProbabilities[i];
+    const auto best = std::max_element(logProbabilities.begin(), logProbabilities.end()) - logProbabilities.begin();
+    detection.code = std::string(codes[static_cast<std::size_t>(best)]);
+    return detection;
+}
+
+std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<float>& samples,
+                                                              const DecodingOptions& options) const
+{
+    requireAudio(samples);
+    const auto& special = m_model->specialTokens();
+    std::optional<int> languageToken;
+    if (options.language)
+        languageToken = languageTokenFor(*options.language);
+
+    const LogMelSpectrogram mel(*m_pool, samples.data(), samples.size(), m_model->melFilters(), m_model->hyper().melBins);
+    const std::size_t content = mel.contentFrames();
+    WhisperDecoder decoder(*m_pool, *m_model);
+    std::vector<TranscriptionResult> results;
+    for (std::size_t seek = 0; seek < content || seek == 0; seek += windowFrames) {
+        const std::size_t frames = std::min(windowFrames, content - seek);
+        if (seek > 0 && static_cast<double>(frames) < options.windowClipTime * framesPerSecond)
+            break;
+        const std::size_t positions = m_options.audioPositions(frames);
+        decoder.setAudio(WhisperEncoder::encode(*m_pool, *m_model, mel, seek, positions), positions);
+        if (!languageToken) {
+            const std::vector<float> scores = GreedyDecoder::languageLogProbabilities(decoder, special);
+            languageToken = special.firstLanguage +
+                            static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+        }
+        const WindowDecoding window = GreedyDecoder::decode(decoder, special, options, *languageToken);
+        if (window.noSpeechProbability > options.noSpeechThreshold &&
+            window.averageLogProbability < options.logProbThreshold)
+            continue;
+        TranscriptionResult result;
+        result.tokens = window.tokens;
+        result.text = m_tokenizer ? m_tokenizer->decode(window.tokens) : std::string();
+        result.language = std::string(*special.languageCode(*languageToken));
+        result.averageLogProbability = window.averageLogProbability;
+        result.noSpeechProbability = window.noSpeechProbability;
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+} // namespace Whisper

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SpeechRecognizer/DecodingOptions.h"
+#include "SpeechRecognizer/RecognizerOptions.h"
+#include "SpeechRecognizer/TranscriptionResult.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ThreadPool;
+
+namespace Tokenizers {
+class WhisperTokenizer;
+}
+
+namespace Whisper {
+
+class WhisperModel;
+
+// A Whisper-family speech recogniser on the CPU, loaded from one ggml model file (F32,
+// F16, Q8_0, Q5_x or Q4_x weights). The weights are shared read-only, so any number of
+// threads may call detectLanguage and transcribe on one recogniser at the same time;
+// each call keeps its own decoding state. Errors are SpeechRecognizerError.
+class SpeechRecognizer {
+public:
+    static constexpr int sampleRate = 16000;
+
+    // Reads and checks the whole file and brings its pages into memory.
+    static std::shared_ptr<const SpeechRecognizer> load(const std::string& modelPath,
+                                                        const RecognizerOptions& options = {});
+    ~SpeechRecognizer();
+
+    // Every language code the model family knows (100, with "yue"), without a model.
+    static std::vector<std::string> supportedLanguageCodes();
+    // English language names (lower case) to codes, aliases included.
+    static const std::vector<std::pair<std::string, std::string>>& languageNameTable();
+    // The codes of this model's language tokens (99 or 100).
+    std::vector<std::string> languageCodes() const;
+
+    // The language of the first 30 s of 16 kHz mono samples, with natural-log
+    // probabilities for each of the model's languages.
+    LanguageDetection detectLanguage(const std::vector<float>& samples) const;
+    // One result per 30-s window that holds speech.
+    std::vector<TranscriptionResult> transcribe(const std::vector<float>& samples, const DecodingOptions& options) const;
+
+    // None when the model file carries no vocabulary.
+    const Tokenizers::WhisperTokenizer* tokenizer() const { return m_tokenizer.get(); }
+    // Decoder positions: prompt, start sequence and decoded tokens together.
+    int maxTokenContext() const;
+
+    const WhisperModel& model() const { return *m_model; }
+    const RecognizerOptions& options() const { return m_options; }
+    ThreadPool& pool() const { return *m_pool; }
+
+private:
+    SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options);
+
+    void requireAudio(const std::vector<float>& samples) const;
+    int languageTokenFor(const std::string& code) const;
+
+    std::unique_ptr<const WhisperModel> m_model;
+    std::unique_ptr<const Tokenizers::WhisperTokenizer> m_tokenizer;
+    RecognizerOptions m_options;
+    std::unique_ptr<ThreadPool> m_pool;
+};
+
+} // namespace Whisper

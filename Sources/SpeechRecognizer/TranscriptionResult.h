@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Whisper {
+
+// The decoded text of one 30-s window.
+struct TranscriptionResult {
+    std::string text;      // as decoded, with its leading blank
+    std::string language;  // the code the window was decoded in
+    std::vector<int> tokens; // text tokens, without the end of text
+    double averageLogProbability = 0.0;
+    double noSpeechProbability = 0.0;
+};
+
+struct LanguageDetection {
+    std::string code;
+    std::map<std::string, float> logProbabilities; // natural log, per language code
+};
+
+} // namespace Whisper

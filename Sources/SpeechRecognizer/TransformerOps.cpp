@@ -1,0 +1,68 @@
+#include "SpeechRecognizer/TransformerOps.h"
+
+#include "TensorKernels/MatMul.h"
+#include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/VectorKernels.h"
+
+#include <algorithm>
+
+namespace Whisper {
+
+namespace {
+
+constexpr std::size_t elementsPerTask = 1 << 16;
+
+template <typename Step>
+void inChunks(ThreadPool& pool, std::size_t n, Step step)
+{
+    pool.parallelFor((n + elementsPerTask - 1) / elementsPerTask, [&](std::size_t task) {
+        const std::size_t first = task * elementsPerTask;
+        step(first, std::min(elementsPerTask, n - first));
+    });
+}
+
+}
+
+std::vector<float> TransformerOps::layerNorm(ThreadPool& pool, const std::vector<float>& x, std::size_t rows,
+                                             const LayerNormWeights& norm)
+{
+    const std::size_t width = norm.gamma.size();
+    std::vector<float> out(rows * width);
+    const std::size_t rowsPerTask = std::max<std::size_t>(1, elementsPerTask / width);
+    pool.parallelFor((rows + rowsPerTask - 1) / rowsPerTask, [&](std::size_t task) {
+        const std::size_t end = std::min(rows, (task + 1) * rowsPerTask);
+        for (std::size_t r = task * rowsPerTask; r < end; ++r)
+            VectorKernels::layerNorm(x.data() + r * width, width, norm.gamma.data(), norm.beta.data(), 1e-5f,
+                                     out.data() + r * width);
+    });
+    return out;
+}
+
+std::vector<float> TransformerOps::linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer)
+{
+    std::vector<float> y(rows * layer.weight.rows);
+    MatMul::multiply(pool, x, rows, layer.weight, layer.biasData(), y.data());
+    return y;
+}
+
+void TransformerOps::gelu(ThreadPool& pool, std::vector<float>& x)
+{
+    inChunks(pool, x.size(), [&](std::size_t first, std::size_t n) { VectorKernels::gelu(x.data() + first, n); });
+}
+
+void TransformerOps::add(ThreadPool& pool, std::vector<float>& x, const std::vector<float>& y)
+{
+    inChunks(pool, x.size(),
+             [&](std::size_t first, std::size_t n) { VectorKernels::add(x.data() + first, y.data() + first, n); });
+}
+
+void TransformerOps::feedForward(ThreadPool& pool, const TransformerBlock& block, std::vector<float>& x,
+                                 std::size_t rows)
+{
+    const std::vector<float> normed = layerNorm(pool, x, rows, block.mlpNorm);
+    std::vector<float> hidden = linear(pool, normed.data(), rows, block.mlpUp);
+    gelu(pool, hidden);
+    add(pool, x, linear(pool, hidden.data(), rows, block.mlpDown));
+}
+
+} // namespace Whisper

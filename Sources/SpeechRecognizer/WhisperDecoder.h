@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class ThreadPool;
+
+namespace Whisper {
+
+class WhisperModel;
+
+// The text decoder of one recognition: the self-attention key/value cache and the
+// cross-attention keys/values of one encoded window, computed once per window. Each
+// recognition has its own decoder over the shared model.
+class WhisperDecoder {
+public:
+    WhisperDecoder(ThreadPool& pool, const WhisperModel& model);
+
+    // Computes the cross-attention keys/values of every layer from [positions x width]
+    // encoder output and empties the cache.
+    void setAudio(const std::vector<float>& encoded, std::size_t positions);
+    // Forgets the decoded tokens, keeping the audio.
+    void reset() { m_length = 0; }
+    std::size_t length() const { return m_length; }
+    std::size_t capacity() const;
+
+    // Appends tokens to the cache and returns the logits [rows.size() x vocabulary] at
+    // the given indices into `tokens`.
+    std::vector<float> decode(const std::vector<int>& tokens, const std::vector<std::size_t>& rows);
+
+private:
+    void selfAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
+    void crossAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
+
+    ThreadPool& m_pool;
+    const WhisperModel& m_model;
+    std::size_t m_width;
+    std::size_t m_length = 0;
+    std::size_t m_audioPositions = 0;
+    std::vector<std::vector<float>> m_selfKeys;    // per layer [textContext x width]
+    std::vector<std::vector<float>> m_selfValues;
+    std::vector<std::vector<float>> m_crossKeys;   // per layer [positions x width]
+    std::vector<std::vector<float>> m_crossValues;
+};
+
+} // namespace Whisper

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class ThreadPool;
+
+namespace Whisper {
+
+class LogMelSpectrogram;
+class WhisperModel;
+
+// The audio encoder. It runs on `positions` encoder positions (2 mel frames each) from
+// `firstFrame` on, so a short clip needs only part of the 1500-position window; with 1500
+// it is the full encoder.
+class WhisperEncoder {
+public:
+    // Returns [positions x width].
+    static std::vector<float> encode(ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
+                                     std::size_t firstFrame, std::size_t positions);
+};
+
+} // namespace Whisper

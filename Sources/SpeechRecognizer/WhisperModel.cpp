@@ -1,0 +1,147 @@
+#include "SpeechRecognizer/WhisperModel.h"
+
+#include "SpeechRecognizer/SpeechRecognizerError.h"
+#include "TensorKernels/Quantization.h"
+
+#include <set>
+
+namespace Whisper {
+
+namespace {
+
+constexpr int windowPositions = 1500;
+constexpr int maxTextContext = 4096;
+
+void require(bool condition, const std::string& path, const std::string& what)
+{
+    if (!condition)
+        throw SpeechRecognizerError("The speech model file " + path + " is not usable: " + what + ".");
+}
+
+}
+
+class WhisperModel::Loader {
+public:
+    explicit Loader(const ModelFile& file)
+        : m_file(file)
+    {
+    }
+
+    const TensorRecord& record(const std::string& name)
+    {
+        const auto found = m_file.tensors().find(name);
+        require(found != m_file.tensors().end(), m_file.path(), "the tensor " + name + " is missing");
+        m_used.insert(name);
+        return found->second;
+    }
+
+    // Small tensors (biases, norms, positions) become floats of a known count.
+    std::vector<float> floats(const std::string& name, std::size_t count)
+    {
+        const TensorRecord& r = record(name);
+        require(r.elements() == count, m_file.path(),
+                "the tensor " + name + " has " + std::to_string(r.elements()) + " values instead of " + std::to_string(count));
+        std::vector<float> values(count);
+        Quantization::dequantize(r.type, r.data, values.data(), count);
+        return values;
+    }
+
+    // A weight matrix whose trailing axes are flattened into its columns (conv kernels).
+    WeightMatrix matrix(const std::string& name, std::size_t rows, std::size_t cols)
+    {
+        const TensorRecord& r = record(name);
+        require(r.shape.front() == rows && r.elements() == rows * cols, m_file.path(),
+                "the tensor " + name + " has the wrong shape");
+        require(WeightTypeInfo::rowBytes(r.type, cols) != 0, m_file.path(),
+                "the rows of " + name + " are not whole blocks of type " + WeightTypeInfo::name(r.type));
+        return WeightMatrix{r.type, r.data, rows, cols};
+    }
+
+    LinearWeights linear(const std::string& prefix, std::size_t out, std::size_t in, bool hasBias)
+    {
+        LinearWeights l;
+        l.weight = matrix(prefix + ".weight", out, in);
+        if (hasBias)
+            l.bias = floats(prefix + ".bias", out);
+        return l;
+    }
+
+    LayerNormWeights norm(const std::string& prefix, std::size_t width)
+    {
+        return {floats(prefix + ".weight", width), floats(prefix + ".bias", width)};
+    }
+
+    AttentionWeights attention(const std::string& prefix, const std::string& normName, std::size_t width)
+    {
+        AttentionWeights a;
+        a.norm = norm(normName, width);
+        a.query = linear(prefix + ".query", width, width, true);
+        a.key = linear(prefix + ".key", width, width, false);
+        a.value = linear(prefix + ".value", width, width, true);
+        a.out = linear(prefix + ".out", width, width, true);
+        return a;
+    }
+
+    TransformerBlock block(const std::string& prefix, std::size_t width, bool cross)
+    {
+        TransformerBlock b;
+        b.selfAttention = attention(prefix + ".attn", prefix + ".attn_ln", width);
+        if (cross)
+            b.crossAttention = attention(prefix + ".cross_attn", prefix + ".cross_attn_ln", width);
+        b.mlpNorm = norm(prefix + ".mlp_ln", width);
+        b.mlpUp = linear(prefix + ".mlp.0", 4 * width, width, true);
+        b.mlpDown = linear(prefix + ".mlp.2", width, 4 * width, true);
+        return b;
+    }
+
+    void requireAllUsed() const
+    {
+        for (const auto& [name, record] : m_file.tensors())
+            require(m_used.count(name) == 1, m_file.path(), "it holds the unexpected tensor " + name);
+    }
+
+private:
+    const ModelFile& m_file;
+    std::set<std::string> m_used;
+};
+
+WhisperModel::WhisperModel(const ModelFile& file)
+    : m_mapping(file.mapping())
+    , m_hyper(file.hyperParameters())
+    , m_melFilters(file.melFilters())
+    , m_vocabulary(file.vocabulary())
+{
+    const std::string& path = file.path();
+    const auto special = Tokenizers::WhisperSpecialTokens::forVocabularySize(m_hyper.vocabularySize);
+    require(special.has_value() && m_hyper.vocabularySize >= 51865, path,
+            "only multilingual models are supported, and its vocabulary size " +
+                std::to_string(m_hyper.vocabularySize) + " is not one of them");
+    m_special = *special;
+    require(m_hyper.audioContext == windowPositions, path, "its audio context is not 1500 positions");
+    require(m_hyper.textContext <= maxTextContext, path, "its text context is too large");
+    require(m_hyper.audioState == m_hyper.textState, path, "its encoder and decoder widths differ");
+    require(m_hyper.audioState % m_hyper.audioHeads == 0 && m_hyper.textState % m_hyper.textHeads == 0, path,
+            "its width is not a multiple of its head count");
+    require(m_hyper.melBins == 80 || m_hyper.melBins == 128, path, "it uses neither 80 nor 128 mel bins");
+    require(file.melFilterBins() == m_hyper.melBins, path, "its mel filters do not match its mel bins");
+    require(m_vocabulary.size() <= static_cast<std::size_t>(m_special.endOfText), path, "its vocabulary is too long");
+
+    const auto width = static_cast<std::size_t>(m_hyper.audioState);
+    const auto mels = static_cast<std::size_t>(m_hyper.melBins);
+    Loader loader(file);
+    conv1 = loader.linear("encoder.conv1", width, mels * 3, true);
+    conv2 = loader.linear("encoder.conv2", width, width * 3, true);
+    audioPositions = loader.floats("encoder.positional_embedding", windowPositions * width);
+    for (int i = 0; i < m_hyper.audioLayers; ++i)
+        encoderBlocks.push_back(loader.block("encoder.blocks." + std::to_string(i), width, false));
+    encoderNorm = loader.norm("encoder.ln_post", width);
+
+    tokenEmbedding = loader.matrix("decoder.token_embedding.weight", static_cast<std::size_t>(m_hyper.vocabularySize), width);
+    textPositions = loader.floats("decoder.positional_embedding", static_cast<std::size_t>(m_hyper.textContext) * width);
+    for (int i = 0; i < m_hyper.textLayers; ++i)
+        decoderBlocks.push_back(loader.block("decoder.blocks." + std::to_string(i), width, true));
+    decoderNorm = loader.norm("decoder.ln", width);
+    loader.requireAllUsed();
+}
+
+} // namespace Whisper

@@ -1,0 +1,38 @@
+#include "Golden.h"
+
+#include <QFile>
+
+#include <sstream>
+#include <stdexcept>
+
+Golden::Golden(const QString& name)
+{
+    QFile file(QStringLiteral(ELLOWMARCH_SPEECH_GOLDEN_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("golden file missing: " + name.toStdString());
+    std::istringstream in(file.readAll().toStdString());
+    std::string key;
+    std::size_t count;
+    while (in >> key >> count) {
+        std::vector<double>& values = m_values[key];
+        values.resize(count);
+        for (double& v : values)
+            in >> v;
+    }
+}
+
+const std::vector<double>& Golden::values(const std::string& key) const
+{
+    const auto found = m_values.find(key);
+    if (found == m_values.end())
+        throw std::runtime_error("golden value missing: " + key);
+    return found->second;
+}
+
+std::vector<int> Golden::ints(const std::string& key) const
+{
+    std::vector<int> out;
+    for (double v : values(key))
+        out.push_back(static_cast<int>(v));
+    return out;
+}

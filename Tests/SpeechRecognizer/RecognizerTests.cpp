@@ -1,0 +1,311 @@
+#include "Golden.h"
+#include "TestModel.h"
+
+#include "SpeechRecognizer/LogMelSpectrogram.h"
+#include "SpeechRecognizer/SpeechRecognizer.h"
+#include "SpeechRecognizer/SpeechRecognizerError.h"
+#include "SpeechRecognizer/WhisperDecoder.h"
+#include "SpeechRecognizer/WhisperEncoder.h"
+#include "SpeechRecognizer/WhisperModel.h"
+#include "TensorKernels/ThreadPool.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <thread>
+
+using namespace Whisper;
+
+namespace {
+
+constexpr int sot = 50258, german = 50261, transcribe = 50359, noTimestamps = 50363, startOfPrevious = 50361;
+
+QTemporaryDir& modelFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// Each variant is written and loaded once per test run.
+std::shared_ptr<const SpeechRecognizer> recognizer(WeightType type, const RecognizerOptions& options = {})
+{
+    static std::map<std::pair<int, bool>, std::shared_ptr<const SpeechRecognizer>> loaded;
+    auto& slot = loaded[{static_cast<int>(type), options.fullAudioContext}];
+    if (!slot) {
+        const QString path = modelFolder().filePath(QStringLiteral("tiny-%1.bin").arg(WeightTypeInfo::name(type)));
+        if (!QFile::exists(path)) {
+            TestModel model;
+            model.weights = type;
+            model.write(path);
+        }
+        RecognizerOptions withThreads = options;
+        withThreads.threadCount = 2;
+        slot = SpeechRecognizer::load(path.toStdString(), withThreads);
+    }
+    return slot;
+}
+
+void expectNear(const std::vector<float>& actual, std::size_t stride, const std::vector<double>& expected,
+                double tolerance, const char* what)
+{
+    ASSERT_GE(actual.size(), (expected.size() - 1) * stride + 1) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR(actual[i * stride], expected[i], tolerance) << what << " at " << i * stride;
+}
+
+DecodingOptions inLanguage(const std::string& language, int sampleLength = 224)
+{
+    DecodingOptions options;
+    options.language = language;
+    options.sampleLength = sampleLength;
+    return options;
+}
+
+struct Variant {
+    WeightType type;
+    const char* golden;
+};
+
+class GoldenModel : public testing::TestWithParam<Variant> {
+protected:
+    std::shared_ptr<const SpeechRecognizer> model() { return recognizer(GetParam().type); }
+    Golden golden() { return Golden(QString::fromLatin1(GetParam().golden)); }
+};
+
+}
+
+TEST_P(GoldenModel, EncoderMatchesTheReferenceOnReducedAndFullContext)
+{
+    const auto r = model();
+    const Golden g = golden();
+    const std::vector<float> audio = TestModel::goldenAudio();
+    const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
+    const std::size_t positions = r->options().audioPositions(mel.contentFrames());
+    ASSERT_EQ(positions, static_cast<std::size_t>(g.scalar("positions")));
+    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), 83, g.values("encoder_reduced"), 2e-3,
+               "reduced encoder");
+    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 1500), 2111, g.values("encoder_full"), 2e-3,
+               "full encoder");
+}
+
+TEST_P(GoldenModel, LanguageDetectionMatchesTheReference)
+{
+    const Golden g = golden();
+    const LanguageDetection detection = model()->detectLanguage(TestModel::goldenAudio());
+    const std::vector<double>& expected = g.values("language_log_probs");
+    const std::vector<std::string> codes = model()->languageCodes();
+    ASSERT_EQ(codes.size(), 99u);
+    ASSERT_EQ(detection.logProbabilities.size(), 99u);
+    double total = 0.0;
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_NEAR(detection.logProbabilities.at(codes[i]), expected[i], 2e-3) << codes[i];
+        total += std::exp(detection.logProbabilities.at(codes[i]));
+        if (expected[i] > expected[best])
+            best = i;
+    }
+    EXPECT_NEAR(total, 1.0, 1e-4);
+    EXPECT_EQ(detection.code, codes[best]);
+}
+
+TEST_P(GoldenModel, GreedyDecodingMatchesTheReference)
+{
+    const auto r = model();
+    const Golden g = golden();
+    DecodingOptions options;
+    options.language = "de";
+    options.promptTokens = {1000, 2000, 3000};
+    options.sampleLength = 24;
+    const auto results = r->transcribe(TestModel::goldenAudio(), options);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].tokens, g.ints("de_tokens"));
+    EXPECT_EQ(results[0].language, "de");
+    EXPECT_NEAR(results[0].averageLogProbability, g.scalar("de_average_log_prob"), 2e-3);
+    EXPECT_NEAR(std::log(results[0].noSpeechProbability), std::log(g.scalar("de_no_speech_prob")), 2e-3);
+    EXPECT_TRUE(results[0].text.empty()); // the test model carries no vocabulary
+
+    options.language.reset();
+    options.promptTokens.clear();
+    const auto detected = r->transcribe(TestModel::goldenAudio(), options);
+    ASSERT_EQ(detected.size(), 1u);
+    EXPECT_EQ(detected[0].tokens, g.ints("auto_tokens"));
+    EXPECT_EQ(detected[0].language, r->detectLanguage(TestModel::goldenAudio()).code);
+}
+
+TEST_P(GoldenModel, FirstStepLogitsMatchTheReference)
+{
+    const auto r = model();
+    const std::vector<float> audio = TestModel::goldenAudio();
+    const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
+    const std::size_t positions = r->options().audioPositions(mel.contentFrames());
+    WhisperDecoder decoder(r->pool(), r->model());
+    decoder.setAudio(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), positions);
+    const std::vector<int> start = {startOfPrevious, 1000, 2000, 3000, sot, german, transcribe, noTimestamps};
+    const std::vector<float> logits = decoder.decode(start, {start.size() - 1});
+    expectNear(logits, 211, golden().values("de_first_logits"), 5e-3, "logits");
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, GoldenModel,
+                         testing::Values(Variant{WeightType::F32, "f32.txt"}, Variant{WeightType::F16, "f16.txt"},
+                                         Variant{WeightType::Q8_0, "q8_0.txt"}),
+                         [](const auto& info) { return std::string(WeightTypeInfo::name(info.param.type)); });
+
+TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)
+{
+    const auto r = recognizer(WeightType::F32);
+    const std::vector<float> audio = TestModel::goldenAudio();
+    const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
+    const std::vector<float> encoded = WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 256);
+    const std::vector<int> tokens = {sot, german, transcribe, noTimestamps, 400, 12345, 7, 50000, 220};
+
+    WhisperDecoder stepwise(r->pool(), r->model());
+    stepwise.setAudio(encoded, 256);
+    std::vector<float> last;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        last = stepwise.decode({tokens[i]}, {0});
+    WhisperDecoder whole(r->pool(), r->model());
+    whole.setAudio(encoded, 256);
+    const std::vector<float> full = whole.decode(tokens, {tokens.size() - 1});
+    ASSERT_EQ(last.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i)
+        ASSERT_NEAR(last[i], full[i], 1e-3) << i;
+}
+
+TEST(SpeechRecognizer, FullAudioContextOptionEncodesTheWholeWindow)
+{
+    RecognizerOptions full;
+    full.fullAudioContext = true;
+    EXPECT_EQ(full.audioPositions(250), 1500u);
+    const RecognizerOptions reduced;
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 256}, {250, 256}, {500, 378}, {2744, 1500}, {3000, 1500}};
+    for (const auto& [frames, positions] : cases)
+        EXPECT_EQ(reduced.audioPositions(frames), positions) << frames;
+
+    // On the full window the reduced path is the full encoder: the golden full-context
+    // values must come out of a recogniser that always encodes 1500 positions.
+    const auto r = recognizer(WeightType::F32, full);
+    const auto results = r->transcribe(TestModel::goldenAudio(), inLanguage("de", 3));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].tokens.size(), 3u);
+}
+
+TEST(SpeechRecognizer, LongAudioIsDecodedWindowByWindow)
+{
+    const auto r = recognizer(WeightType::Q8_0);
+    DecodingOptions options;
+    options.language = "en";
+    options.sampleLength = 2;
+    const struct {
+        std::size_t seconds10; // tenths of a second
+        std::size_t windows;
+    } cases[] = {{300, 1}, {305, 1}, {315, 2}, {650, 3}};
+    for (const auto& c : cases) {
+        std::vector<float> audio(c.seconds10 * 1600);
+        for (std::size_t n = 0; n < audio.size(); ++n)
+            audio[n] = 0.2f * std::sin(0.05f * static_cast<float>(n));
+        EXPECT_EQ(r->transcribe(audio, options).size(), c.windows) << c.seconds10;
+    }
+}
+
+TEST(SpeechRecognizer, SilentWindowsGiveNoResult)
+{
+    const auto r = recognizer(WeightType::F32);
+    DecodingOptions options;
+    options.language = "en";
+    options.sampleLength = 4;
+    options.noSpeechThreshold = -1.0; // every window's no-speech probability is above it
+    options.logProbThreshold = 1.0;   // and every average log-probability below it
+    EXPECT_TRUE(r->transcribe(TestModel::goldenAudio(), options).empty());
+    options.logProbThreshold = -1e9;
+    EXPECT_EQ(r->transcribe(TestModel::goldenAudio(), options).size(), 1u);
+}
+
+TEST(SpeechRecognizer, DecodingHonoursSuppressionAndTheContextLimit)
+{
+    const auto r = recognizer(WeightType::F32);
+    const Golden g(QStringLiteral("f32.txt"));
+    const std::vector<int> reference = g.ints("de_tokens");
+    DecodingOptions options;
+    options.language = "de";
+    options.promptTokens = {1000, 2000, 3000};
+    options.sampleLength = 24;
+    options.suppressTokens = {reference[0]};
+    const auto results = r->transcribe(TestModel::goldenAudio(), options);
+    ASSERT_EQ(results.size(), 1u);
+    for (int token : results[0].tokens)
+        EXPECT_NE(token, reference[0]);
+
+    // A prompt longer than the context allows keeps its last 223 tokens, and decoding
+    // stops when prompt, start sequence and decoded tokens fill the 448 positions.
+    options.suppressTokens.clear();
+    options.promptTokens.assign(500, 1000);
+    options.sampleLength = 448;
+    const auto full = r->transcribe(TestModel::goldenAudio(), options);
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_LE(full[0].tokens.size(), 448u - (1 + 223 + 4) + 1);
+    EXPECT_EQ(r->maxTokenContext(), 448);
+}
+
+TEST(SpeechRecognizer, ConcurrentTranscriptionsShareOneModel)
+{
+    const auto r = recognizer(WeightType::Q8_0);
+    DecodingOptions options;
+    options.language = "de";
+    options.sampleLength = 12;
+    const std::vector<int> expected = r->transcribe(TestModel::goldenAudio(), options).at(0).tokens;
+    std::vector<std::vector<int>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = r->transcribe(TestModel::goldenAudio(), options).at(0).tokens; });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& tokens : seen)
+        EXPECT_EQ(tokens, expected);
+}
+
+TEST(SpeechRecognizer, RefusesAudioItCannotRecognise)
+{
+    const auto r = recognizer(WeightType::F32);
+    EXPECT_THROW(r->transcribe({}, {}), SpeechRecognizerError);
+    EXPECT_THROW(r->detectLanguage({}), SpeechRecognizerError);
+    EXPECT_THROW(r->transcribe({0.1f, std::nanf(""), 0.2f}, {}), SpeechRecognizerError);
+    EXPECT_THROW(r->transcribe(TestModel::goldenAudio(), inLanguage("yue")), SpeechRecognizerError);
+}
+
+TEST(SpeechRecognizer, LanguageTables)
+{
+    const auto codes = SpeechRecognizer::supportedLanguageCodes();
+    EXPECT_EQ(codes.size(), 100u);
+    EXPECT_EQ(codes.front(), "en");
+    EXPECT_EQ(codes.back(), "yue");
+    std::map<std::string, std::vector<std::string>> namesByCode;
+    for (const auto& [name, code] : SpeechRecognizer::languageNameTable())
+        namesByCode[code].push_back(name);
+    EXPECT_EQ(namesByCode.size(), 100u); // every code is named
+    EXPECT_EQ(namesByCode["de"], std::vector<std::string>{"german"});
+    EXPECT_EQ(namesByCode["es"], (std::vector<std::string>{"spanish", "castilian"}));
+    EXPECT_EQ(namesByCode["jw"], std::vector<std::string>{"javanese"});
+}
+
+TEST(SpeechRecognizer, LargeV3LayoutHas128MelBinsAndOneHundredLanguages)
+{
+    TestModel layout;
+    layout.melBins = 128;
+    layout.vocabularySize = 51866;
+    layout.encoderLayers = 1;
+    layout.decoderLayers = 1;
+    const QString path = modelFolder().filePath(QStringLiteral("v3.bin"));
+    layout.write(path);
+    RecognizerOptions options;
+    options.threadCount = 2;
+    const auto r = SpeechRecognizer::load(path.toStdString(), options);
+    EXPECT_EQ(r->languageCodes().size(), 100u);
+    const LanguageDetection detection = r->detectLanguage(TestModel::goldenAudio());
+    EXPECT_EQ(detection.logProbabilities.size(), 100u);
+    EXPECT_EQ(detection.logProbabilities.count("yue"), 1u);
+    const auto results = r->transcribe(TestModel::goldenAudio(), inLanguage("yue", 3));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].language, "yue");
+}
