@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace Tokenizers {
 
@@ -21,11 +20,11 @@ constexpr std::array<std::string_view, 100> languageCodeOrder {
 // nospeech, notimestamps
 constexpr int controlTokenCount = 8;
 
+// Timestamps step by 0.02 s: index 1 is "<|0.02|>", index 1500 is "<|30.00|>".
 std::string timestampName(int index)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "<|%d.%02d|>", index / 50, (index % 50) * 2);
-    return text;
+    const int hundredths = (index % 50) * 2;
+    return "<|" + std::to_string(index / 50) + (hundredths < 10 ? ".0" : ".") + std::to_string(hundredths) + "|>";
 }
 
 } // namespace
