@@ -77,8 +77,8 @@ TEST(TokenizerJson, EncodesKnownTextsAndDecodesThemBack)
           "<think>\n\n</think>\n\n",
           { 151644, 8948, 198, 37931, 151645, 198, 151644, 872, 198, 6448, 151645, 198, 151644, 77091, 198, 151667,
             271, 151668, 271 } },
-        // Checked with an independent encoder (Python regex module, merge-rank BPE):
-        // contractions match in any case, digits split one by one, emoji sequences.
+        // From reference_encoder.py, which shares no code with the engine: contractions
+        // match in any case, digits split one by one, emoji sequences.
         { "DON'T STOP, I'M HERE", { 84641, 17323, 45537, 11, 358, 27603, 19249 } },
         { "١٢٣٤ Arabic digits", { 149, 94, 149, 95, 149, 96, 149, 97, 34117, 18509 } },
         { "line\u2028sep\u2029par", { 1056, 378, 101, 28036, 378, 102, 1732 } },

@@ -35,8 +35,8 @@ TEST(WhisperTokenizer, EncodesKnownTextsAndDecodesThemBack)
         { " ♪♪ (music)", { 9061, 522, 7572, 8 } },
         { " Ellowmarch", { 462, 1202, 76, 1178 } },
         { " こんにちは", { 14384, 3225, 35752 } },
-        // Checked with an independent encoder (Python regex module, rank merging): the split
-        // is case-sensitive, and U+000B and U+0085 count as white space.
+        // From reference_encoder.py, which shares no code with the engine: the split is
+        // case-sensitive, and U+000B and U+0085 count as white space.
         { "DON'T STOP, I'M HERE", { 35, 1928, 6, 51, 38344, 11, 286, 6, 44, 37438 } },
         { "a \x0b" "b", { 64, 220, 199, 65 } },
         { "x \u0085y", { 87, 220, 126, 227, 88 } },
