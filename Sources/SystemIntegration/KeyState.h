@@ -1,0 +1,4 @@
+#pragma once
+
+// What the trigger key did.
+enum class KeyState { pressed, released };
