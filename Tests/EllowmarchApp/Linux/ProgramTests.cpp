@@ -69,6 +69,36 @@ void collectLabels(const QDBusArgument& item, std::map<QString, int>& idsByLabel
     idsByLabel[properties.value(QStringLiteral("label")).toString()] = id;
 }
 
+QVariant itemProperty(const QDBusConnection& connection, const QString& owner, const QString& name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << name;
+    const QDBusMessage reply = connection.call(get);
+    return reply.type() == QDBusMessage::ReplyMessage ? qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()
+                                                      : QVariant();
+}
+
+// The widest picture of a StatusNotifierItem icon (an array of width, height and ARGB data).
+int largestIconWidth(const QDBusArgument& pixmaps)
+{
+    int largest = 0;
+    pixmaps.beginArray();
+    while (!pixmaps.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray argb;
+        pixmaps.beginStructure();
+        pixmaps >> width >> height >> argb;
+        pixmaps.endStructure();
+        if (argb.size() == qsizetype{4} * width * height)
+            largest = std::max(largest, width);
+    }
+    pixmaps.endArray();
+    return largest;
+}
+
 TEST(EllowmarchProgramTest, StaysRunningWithoutATrayUntilATerminationSignalEndsItCleanly)
 {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
@@ -108,14 +138,9 @@ TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
     const QString owner = registered.first().first().toString();
 
-    QDBusMessage getMenu = QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
-    getMenu << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
-    const QDBusMessage menuReply = connection.call(getMenu);
-    ASSERT_EQ(menuReply.type(), QDBusMessage::ReplyMessage) << menuReply.errorMessage().toStdString();
-    const QString menuPath =
-        qvariant_cast<QDBusVariant>(menuReply.arguments().first()).variant().value<QDBusObjectPath>().path();
+    const QVariant icon = itemProperty(connection, owner, QStringLiteral("IconPixmap"));
+    EXPECT_GT(largestIconWidth(qvariant_cast<QDBusArgument>(icon)), 0) << "the tray icon has no picture";
+    const QString menuPath = itemProperty(connection, owner, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
 
     QDBusMessage getLayout = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
                                                             QStringLiteral("GetLayout"));
