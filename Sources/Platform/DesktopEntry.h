@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What the program reads from an application's .desktop file: its identifier (the desktop
+// file id, which is also the application id windows report) and its names.
+struct DesktopEntry {
+    QString id;
+    // "Name[xx]" for the user's first preferred language, when the file has one.
+    std::optional<QString> localizedName;
+    // The untranslated "Name".
+    std::optional<QString> name;
+
+    // The file at path, when it is a readable .desktop file with a [Desktop Entry] group.
+    static std::optional<DesktopEntry> read(const QString& path);
+    // The installed application with this desktop file id, searched in the XDG data folders.
+    static std::optional<DesktopEntry> find(const QString& id);
+};
