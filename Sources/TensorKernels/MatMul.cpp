@@ -11,8 +11,11 @@ namespace {
 
 constexpr std::size_t gemvRowLimit = 4;
 constexpr std::size_t gemvRowsPerTask = 32;
-constexpr std::size_t panelRows = 128;
-constexpr std::size_t inputRowsPerTask = 512;
+constexpr std::size_t largestPanel = 128;
+constexpr std::size_t smallestPanel = 32;
+constexpr std::size_t largestInputChunk = 512;
+constexpr std::size_t smallestInputChunk = 128;
+constexpr std::size_t tasksPerThread = 3;
 
 std::size_t divideUp(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
@@ -30,6 +33,19 @@ void gemv(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w
 
 void gemm(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
 {
+    // Big tiles keep sgemm efficient and dequantise each panel rarely; they shrink until
+    // every thread has a few tiles to balance the load.
+    std::size_t panelRows = largestPanel;
+    std::size_t inputRowsPerTask = largestInputChunk;
+    const std::size_t wanted = tasksPerThread * static_cast<std::size_t>(pool.size());
+    while (divideUp(w.rows, panelRows) * divideUp(m, inputRowsPerTask) < wanted) {
+        if (inputRowsPerTask > smallestInputChunk && inputRowsPerTask >= panelRows * 2)
+            inputRowsPerTask /= 2;
+        else if (panelRows > smallestPanel)
+            panelRows /= 2;
+        else
+            break;
+    }
     const std::size_t panels = divideUp(w.rows, panelRows);
     const std::size_t chunks = divideUp(m, inputRowsPerTask);
     pool.parallelFor(panels * chunks, [&](std::size_t task) {

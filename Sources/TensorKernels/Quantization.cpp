@@ -1,10 +1,12 @@
 #include "TensorKernels/Quantization.h"
 
+#include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -21,6 +23,19 @@ void dequantizeQ8_0(const std::uint8_t* block, float* out)
     const auto* q = reinterpret_cast<const std::int8_t*>(block + 2);
     for (int j = 0; j < 32; ++j)
         out[j] = static_cast<float>(q[j]) * d;
+}
+
+__attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t* src, float* dst, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::uint8_t* block = src + b * 34;
+        const __m256 d = _mm256_set1_ps(halfAt(block));
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + part * 8));
+            const __m256 q = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
+            _mm256_storeu_ps(dst + b * 32 + part * 8, _mm256_mul_ps(q, d));
+        }
+    }
 }
 
 // Q4_x and Q5_x share the nibble layout; offset, scale and the fifth bits differ.
@@ -71,6 +86,10 @@ void Quantization::dequantize(WeightType type, const std::uint8_t* src, float* d
     }
     if (type == WeightType::F16) {
         Half::toFloat(reinterpret_cast<const std::uint16_t*>(src), dst, n);
+        return;
+    }
+    if (type == WeightType::Q8_0 && CpuFeatures::hasAvx2()) {
+        dequantizeQ8_0Avx2(src, dst, n / 32);
         return;
     }
     const std::size_t bytes = WeightTypeInfo::blockBytes(type);

@@ -12,7 +12,7 @@
 // is the fifth bit of element j.
 class Quantization {
 public:
-    // n must be a whole number of blocks of the type.
+    // n must be a whole number of blocks of the type. Q8_0 has an AVX2 path.
     static void dequantize(WeightType type, const std::uint8_t* src, float* dst, std::size_t n);
     static std::vector<std::uint8_t> quantizeQ8_0(const float* src, std::size_t n);
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <immintrin.h>
 
 struct ThreadPool::Job {
     std::size_t count = 0;
@@ -52,6 +53,7 @@ void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::si
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(job);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     runItems(*job);
@@ -81,22 +83,29 @@ void ThreadPool::runItems(Job& job)
     }
 }
 
+std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (stopping_)
+            return nullptr;
+        // A job whose items are all taken leaves the queue; its stragglers finish elsewhere.
+        while (!jobs_.empty() && jobs_.front()->next.load() >= jobs_.front()->count)
+            jobs_.pop_front();
+        if (!jobs_.empty())
+            return jobs_.front();
+        const unsigned long seen = generation_.load(std::memory_order_acquire);
+        lock.unlock();
+        for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin)
+            _mm_pause();
+        lock.lock();
+        if (generation_.load(std::memory_order_acquire) == seen && !stopping_)
+            wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_acquire) != seen; });
+    }
+}
+
 void ThreadPool::workerLoop()
 {
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
-            job = jobs_.front();
-            // A job whose items are all taken leaves the queue; its stragglers finish elsewhere.
-            if (job->next.load() >= job->count) {
-                jobs_.pop_front();
-                continue;
-            }
-        }
+    while (const std::shared_ptr<Job> job = nextJob())
         runItems(*job);
-    }
 }

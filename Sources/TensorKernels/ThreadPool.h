@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -31,6 +32,7 @@ private:
     struct Job;
 
     void workerLoop();
+    std::shared_ptr<Job> nextJob();
     static void runItems(Job& job);
 
     int threadCount_;
@@ -39,4 +41,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
+    // Bumped for every new job, so idle workers can spin briefly before they sleep:
+    // decoding starts a job per layer and token, and waking sleepers costs more than the work.
+    std::atomic<unsigned long> generation_{0};
 };

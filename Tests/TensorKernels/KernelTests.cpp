@@ -73,7 +73,7 @@ TEST(Half, RoundTripsEveryHalfAndRoundsToNearestEven)
         EXPECT_EQ(Half::fromFloat(value), expected) << value;
 }
 
-TEST(Quantization, BlocksDequantiseAsTheFormatDefines)
+TEST_P(BothKernels, BlocksDequantiseAsTheFormatDefines)
 {
     // d = 0.5 and m = -1 as binary16; qh has the fifth bit of elements 0, 17 and 31.
     const std::uint16_t d = 0x3800, m = 0xbc00;
