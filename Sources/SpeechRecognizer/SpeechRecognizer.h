@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpeechRecognizer/DecodingOptions.h"
+#include "SpeechRecognizer/LanguageDetection.h"
 #include "SpeechRecognizer/RecognizerOptions.h"
 #include "SpeechRecognizer/TranscriptionResult.h"
 

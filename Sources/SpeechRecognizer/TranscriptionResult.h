@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,6 @@ struct TranscriptionResult {
     std::vector<int> tokens; // text tokens, without the end of text
     double averageLogProbability = 0.0;
     double noSpeechProbability = 0.0;
-};
-
-struct LanguageDetection {
-    std::string code;
-    std::map<std::string, float> logProbabilities; // natural log, per language code
 };
 
 } // namespace Whisper
