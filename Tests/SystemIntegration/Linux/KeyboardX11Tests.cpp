@@ -1,0 +1,185 @@
+#include "Platform/CarbonModifiers.h"
+#include "Platform/EventFlags.h"
+#include "Platform/Linux/X11HotKeySystem.h"
+#include "Platform/Linux/X11KeyboardAccess.h"
+#include "Platform/Linux/X11KeyboardLayout.h"
+#include "Platform/Testing/VirtualScheduler.h"
+#include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/GlobalHotKeyCenter.h"
+#include "SystemIntegration/ShortcutManager.h"
+#include "XTestInjector.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <QThread>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+const XKeyCode leftCtrl(37);
+const XKeyCode leftAlt(64);
+const XKeyCode rightAlt(108);
+const XKeyCode rightCtrl(105);
+const XKeyCode keyS(39);
+const XKeyCode keyD(40);
+const XKeyCode numLock(77);
+constexpr quint32 commandOption = CarbonModifiers::command | CarbonModifiers::option;
+
+// Runs on the real X server of the test harness; without one these tests fail, never skip.
+class KeyboardX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "these tests need the X server of scripts/test";
+        ASSERT_TRUE(injector.isConnected()) << "no X server on DISPLAY " << qgetenv("DISPLAY").constData();
+        scheduler.makeMain();
+    }
+
+    // Lets the X events reach us and the main thread deliver what they caused.
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            scheduler.runUntilIdle();
+            if (condition())
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
+    // Waits for one more delivery and returns everything delivered so far.
+    QStringList after(const std::function<void()>& action)
+    {
+        const qsizetype before = events.size();
+        action();
+        EXPECT_TRUE(pumpUntil([&] { return events.size() > before; })) << "nothing arrived from the X server";
+        return std::exchange(events, {});
+    }
+
+    void watch(ShortcutManager& manager)
+    {
+        manager.onKeyStateChange = [this](KeyState state) {
+            events << (state == KeyState::pressed ? "pressed" : "released");
+        };
+        manager.onKeyAction = [this](KeyAction action) {
+            const char* names[] = {"start", "end", "cancel", "toggle"};
+            events << names[static_cast<int>(action)];
+        };
+        manager.startMonitoring();
+        ASSERT_TRUE(manager.hasEventTap());
+    }
+
+    XTestInjector injector;
+    VirtualScheduler scheduler;
+    QStringList events;
+};
+
+TEST_F(KeyboardX11Test, RightAltHoldAndTapBecomeDictationActions)
+{
+    ShortcutManager manager(TriggerKey::rightOption);
+    watch(manager);
+
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.5);
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released", "end"}));
+
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.1);
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released"}));
+    scheduler.advance(0.35);
+    EXPECT_EQ(events, QStringList({"end"}));
+    events.clear();
+
+    // Left Alt is not the trigger: held on its own it does nothing, and right Alt still counts.
+    injector.press(leftAlt);
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.5);
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released", "end"}));
+    injector.release(leftAlt);
+}
+
+TEST_F(KeyboardX11Test, RightCtrlDoubleTapTogglesHandsFree)
+{
+    ShortcutManager manager(TriggerKey::rightCommand);
+    watch(manager);
+
+    EXPECT_EQ(after([&] { injector.press(rightCtrl); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.1);
+    EXPECT_EQ(after([&] { injector.release(rightCtrl); }), QStringList({"released"}));
+    scheduler.advance(0.2);
+    EXPECT_EQ(after([&] { injector.press(rightCtrl); }), QStringList({"pressed", "cancel", "toggle"}));
+    EXPECT_EQ(after([&] { injector.release(rightCtrl); }), QStringList({"released"}));
+    scheduler.advance(1);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(KeyboardX11Test, HotKeyFiresWithNumLockOffAndOn)
+{
+    GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
+    int fired = 0;
+    ASSERT_TRUE(center.registerHotKey(1, commandOption, [&] { ++fired; }));
+    auto pressCtrlAltS = [&] {
+        injector.press(leftCtrl);
+        injector.press(leftAlt);
+        injector.tap(keyS);
+        injector.release(leftAlt);
+        injector.release(leftCtrl);
+    };
+    const unsigned locked = injector.lockedModifiers();
+    pressCtrlAltS();
+    EXPECT_TRUE(pumpUntil([&] { return fired == 1; }));
+
+    injector.tap(numLock);
+    EXPECT_NE(injector.lockedModifiers(), locked) << "NumLock is now on";
+    pressCtrlAltS();
+    EXPECT_TRUE(pumpUntil([&] { return fired == 2; }));
+    injector.tap(numLock);
+    EXPECT_EQ(injector.lockedModifiers(), locked);
+
+    injector.tap(keyS);
+    center.suspendAll();
+    pressCtrlAltS();
+    center.resumeAll();
+    pressCtrlAltS();
+    EXPECT_TRUE(pumpUntil([&] { return fired == 3; }));
+    EXPECT_EQ(fired, 3) << "neither plain S nor the keys pressed while suspended fire";
+}
+
+TEST_F(KeyboardX11Test, GrabThatAnotherClientHoldsIsARefusedRegistration)
+{
+    std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), &XCloseDisplay);
+    ASSERT_TRUE(other);
+    XGrabKey(other.get(), keyD.value, ControlMask | Mod1Mask, DefaultRootWindow(other.get()), True, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other.get(), False);
+
+    GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
+    EXPECT_FALSE(center.registerHotKey(2, commandOption, [] {}));
+    EXPECT_TRUE(center.isRegistrationBlocked(2, commandOption));
+
+    other.reset();
+    EXPECT_TRUE(center.registerHotKey(2, commandOption, [] {}));
+    EXPECT_FALSE(center.isRegistrationBlocked(2, commandOption));
+}
+
+TEST_F(KeyboardX11Test, LayoutNamesKeysAndAccessIsGranted)
+{
+    X11KeyboardLayout layout;
+    EXPECT_EQ(layout.character(MacKeyCode(1)), QString("s"));
+    EXPECT_EQ(layout.character(MacKeyCode(18)), QString("1"));
+    EXPECT_EQ(layout.character(MacKeyCode(63)), std::nullopt) << "Fn has no X key";
+    const auto recorded = CustomShortcutModel::from(0, EventFlags::control, QString(QChar(0x01)));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->displayString, "⌃A");
+
+    EXPECT_TRUE(X11KeyboardAccess().isTrusted(false));
+    EXPECT_TRUE(ShortcutManager::checkAccessibilityPermissions(false));
+}
+
+} // namespace
