@@ -83,6 +83,26 @@ std::optional<quint64> unsignedInteger(const QJsonValue& value, double limit)
     return static_cast<quint64>(number);
 }
 
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 quint64 eventFlags(Qt::KeyboardModifiers modifiers)
 {
     quint64 flags = 0;
@@ -199,12 +219,13 @@ std::optional<CustomShortcutModel> CustomShortcutModel::decode(const QByteArray&
 }
 
 // Key presses reach us as X keycodes with Qt's modifiers; Command is Ctrl, Control is Super.
-// Ctrl turns letters into control characters in the event's text, so the layout's text of
-// the key stands in for it then.
+// A modifier key pressed on its own is no key press of a shortcut: it only changes the
+// modifiers. Ctrl turns letters into control characters in the event's text, so the
+// layout's text of the key stands in for it then.
 std::optional<CustomShortcutModel> CustomShortcutModel::from(const QKeyEvent& event)
 {
     const quint32 scanCode = event.nativeScanCode();
-    if (scanCode < 8 || scanCode > 255)
+    if (scanCode < 8 || scanCode > 255 || isModifierKey(event.key()))
         return std::nullopt;
     const MacKeyCode key = KeyCodeTable::toMac(XKeyCode(static_cast<quint8>(scanCode)));
     std::optional<QString> characters;

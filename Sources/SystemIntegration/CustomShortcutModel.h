@@ -47,7 +47,8 @@ struct CustomShortcutModel {
     // Stores it (without validating) and announces it with ellowMarchScratchpadShortcutChanged.
     void save(UserDefaults& defaults) const;
 
-    // From a key press: none unless Shift, Control, Option or Command is held.
+    // From a key press: none unless Shift, Control, Option or Command is held, and none for
+    // a modifier key pressed on its own.
     static std::optional<CustomShortcutModel> from(const QKeyEvent& event);
     static std::optional<CustomShortcutModel> from(quint16 keyCode, quint64 modifierFlags,
                                                    const std::optional<QString>& charactersIgnoringModifiers);

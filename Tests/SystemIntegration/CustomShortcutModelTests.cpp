@@ -265,6 +265,8 @@ TEST_F(CustomShortcutModelTest, KeyPressesMapXKeycodesAndQtModifiers)
 
     const QKeyEvent plain(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, 39, 0x73, 0, "s");
     EXPECT_FALSE(CustomShortcutModel::from(plain));
+    const QKeyEvent ctrlAlone(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 37, 0xffe3, 0, "");
+    EXPECT_FALSE(CustomShortcutModel::from(ctrlAlone));
 }
 
 TEST(ScratchpadShortcutOptionTest, OnlyTheFiveRawValuesMapToPresets)
