@@ -1,0 +1,7 @@
+#pragma once
+
+// The music players that a dictation pauses, in the order they are handled.
+enum class MediaPlayer {
+    spotify,
+    music,
+};

@@ -1,0 +1,8 @@
+#include "Platform/MediaPlayers.h"
+
+#include "Platform/Linux/MprisMediaPlayers.h"
+
+std::shared_ptr<MediaPlayers> MediaPlayers::makeDefault()
+{
+    return std::make_shared<MprisMediaPlayers>();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// Whether the program may record the microphone.
+enum class MicrophoneAuthorization {
+    undetermined,
+    restricted,
+    denied,
+    granted,
+};
