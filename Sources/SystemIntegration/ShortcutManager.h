@@ -39,6 +39,8 @@ public:
     void startMonitoring();
     // Stops watching and forgets the key state; a take that is running receives no end.
     void stopMonitoring();
+    // The X11 watch sees the keys of every window, this program's own included, so no
+    // further event monitors exist beside it: monitoring means that the watch runs.
     bool isMonitoring() const { return hasEventTap(); }
     bool hasEventTap() const { return hasTap_; }
 

@@ -14,7 +14,8 @@ typedef struct _XDisplay Display;
 // grabbed four times, with and without NumLock and CapsLock, since X matches the exact
 // modifier state. A grab that another client holds fails with BadAccess, which is reported
 // as a refused registration. Presses arrive through the main thread's event loop; holding
-// the keys down fires once, not at the keyboard's repeat rate.
+// the keys down fires once, not at the keyboard's repeat rate. Main thread only: the
+// connection is read there.
 class X11HotKeySystem : public HotKeySystem {
 public:
     X11HotKeySystem();
