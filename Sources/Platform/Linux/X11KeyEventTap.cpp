@@ -52,8 +52,9 @@ bool X11KeyEventTap::selectRawKeyEvents()
     int error = 0;
     if (!XQueryExtension(display_, "XInputExtension", &xinputOpcode_, &event, &error))
         return false;
+    // From 2.1 on, raw events keep coming while another client grabs the keyboard.
     int major = 2;
-    int minor = 0;
+    int minor = 2;
     if (XIQueryVersion(display_, &major, &minor) != Success || major < 2)
         return false;
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};

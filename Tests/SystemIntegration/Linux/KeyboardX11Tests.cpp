@@ -119,6 +119,22 @@ TEST_F(KeyboardX11Test, RightCtrlDoubleTapTogglesHandsFree)
     EXPECT_TRUE(events.isEmpty());
 }
 
+// An open menu in another application grabs the keyboard; dictation must still start.
+TEST_F(KeyboardX11Test, WatchGoesOnWhileAnotherClientGrabsTheKeyboard)
+{
+    std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), &XCloseDisplay);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(XGrabKeyboard(other.get(), DefaultRootWindow(other.get()), True, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(other.get(), False);
+    ShortcutManager manager(TriggerKey::rightOption);
+    watch(manager);
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.5);
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released", "end"}));
+}
+
 TEST_F(KeyboardX11Test, HotKeyFiresWithNumLockOffAndOn)
 {
     GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
