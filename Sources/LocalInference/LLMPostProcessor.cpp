@@ -85,8 +85,8 @@ const std::vector<QString>& productNamePatterns()
     return patterns;
 }
 
-const QString greetingPattern
-    = QStringLiteral(R"(\b((?i:hallo|hi|hey|hello|guten tag|moin))[ \t]+(?i:ellowmarch)[ \t]+(?=\p{Ll}))");
+const QString greetingPattern = QStringLiteral(
+    R"(\b((?i:hallo|hi|hey|hello|guten tag|moin))[ \t]+(?i:ellowmarch)[ \t]+(?=\p{Ll}))");
 const QString capitalisationPattern = QString::fromUtf8(R"((^|\n|[.?!][ \t]+|•[ \t]*)([¿¡"“„«(]*)(\p{Ll}))");
 
 QString applyRules(QString text, const std::vector<TextRule>& rules)
@@ -143,8 +143,7 @@ bool endsWithPunctuation(const QString& text)
 
 QString uppercasedIn(const QString& letter, const std::optional<QString>& languageCode)
 {
-    const icu::Locale locale
-        = languageCode ? icu::Locale(languageCode->toUtf8().constData()) : icu::Locale::getRoot();
+    const icu::Locale locale = languageCode ? icu::Locale(languageCode->toUtf8().constData()) : icu::Locale::getRoot();
     icu::UnicodeString text(reinterpret_cast<const UChar*>(letter.utf16()), static_cast<int32_t>(letter.size()));
     text.toUpper(locale);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -153,7 +152,8 @@ QString uppercasedIn(const QString& letter, const std::optional<QString>& langua
 } // namespace
 
 LLMPostProcessor::LLMPostProcessor(PersonalDictionaryInjector& dictionary)
-    : logger_(QStringLiteral("LLMPostProcessor")), dictionary_(dictionary)
+    : logger_(QStringLiteral("LLMPostProcessor"))
+    , dictionary_(dictionary)
 {
 }
 
@@ -163,8 +163,8 @@ QString LLMPostProcessor::process(const QString& rawText, const std::optional<QS
     QString text = Text::trimmed(rawText);
     if (text.isEmpty())
         return {};
-    const std::optional<QString> language
-        = languageCode ? std::optional<QString>(Text::lowercased(*languageCode)) : std::nullopt;
+    const std::optional<QString> language = languageCode ? std::optional<QString>(Text::lowercased(*languageCode))
+                                                         : std::nullopt;
 
     if (const SpokenCommandRules* rules = SpokenCommandRules::forLanguage(language)) {
         text = SpokenCommandEngine::apply(text, *rules);
@@ -232,12 +232,13 @@ QString LLMPostProcessor::replacePairedQuotes(const QString& text)
     const QString opening = QString::fromUtf8("„");
     const QString closing = QString::fromUtf8("“");
     QString result = applyRules(
-        text, {
-                  {QString::fromUtf8(R"((?i)\b(anführungszeichen (auf|unten|anfang)|anführungszeichen öffnen)\b[ \t]*)"),
-                   opening},
-                  {QString::fromUtf8(R"((?i)[ \t]*\b(anführungszeichen (zu|oben|ende)|anführungszeichen schließen)\b)"),
-                   closing},
-              });
+        text,
+        {
+            {QString::fromUtf8(R"((?i)\b(anführungszeichen (auf|unten|anfang)|anführungszeichen öffnen)\b[ \t]*)"),
+             opening},
+            {QString::fromUtf8(R"((?i)[ \t]*\b(anführungszeichen (zu|oben|ende)|anführungszeichen schließen)\b)"),
+             closing},
+        });
     // Marks said without a direction alternate, starting with an opening one.
     const Regex bare = RegexCache::compiled(QString::fromUtf8(R"((?i)\banführungszeichen\b)"));
     bool open = true;
@@ -253,8 +254,8 @@ QString LLMPostProcessor::replacePairedQuotes(const QString& text)
 QString LLMPostProcessor::cleanupPunctuationConflicts(const QString& text, const std::optional<QString>& languageCode)
 {
     // French keeps its space before ":", ";", "?" and "!".
-    const TextRule spaceBeforeMark = languageCode == u"fr" ? TextRule{R"([ \t]+([,.]))", "$1"}
-                                                            : TextRule{R"([ \t]+([,.:;?!]))", "$1"};
+    const TextRule spaceBeforeMark = languageCode == u"fr" ? TextRule {R"([ \t]+([,.]))", "$1"}
+                                                           : TextRule {R"([ \t]+([,.:;?!]))", "$1"};
     return applyRules(applyRules(applyRules(text, punctuationRules()), {spaceBeforeMark}), spacingRules());
 }
 

@@ -22,8 +22,8 @@ QStringList sorted(const QSet<QString>& words)
 const QString PersonalDictionaryInjector::key = QStringLiteral("ellowmarch_personal_dictionary");
 
 const QStringList PersonalDictionaryInjector::defaultWords = {
-    "Apple Silicon", "whisper.cpp", "CoreAudio", "Metal GPU", "Neural Engine",
-    "SwiftUI",       "Swift 6",     "Ellowmarch", "macOS",   "Xcode",
+    "Apple Silicon", "whisper.cpp", "CoreAudio",  "Metal GPU", "Neural Engine",
+    "SwiftUI",       "Swift 6",     "Ellowmarch", "macOS",     "Xcode",
 };
 
 PersonalDictionaryInjector& PersonalDictionaryInjector::shared()
@@ -33,7 +33,8 @@ PersonalDictionaryInjector& PersonalDictionaryInjector::shared()
 }
 
 PersonalDictionaryInjector::PersonalDictionaryInjector(UserDefaults& defaults)
-    : logger_(QStringLiteral("Dictionary")), defaults_(defaults)
+    : logger_(QStringLiteral("Dictionary"))
+    , defaults_(defaults)
 {
     const QStringList stored = defaults_.stringList(key).value_or(defaultWords);
     words_ = QSet<QString>(stored.begin(), stored.end());

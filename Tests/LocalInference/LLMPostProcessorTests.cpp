@@ -27,8 +27,8 @@ protected:
     }
 
     UserDefaults defaults;
-    PersonalDictionaryInjector dictionary{defaults};
-    LLMPostProcessor processor{dictionary};
+    PersonalDictionaryInjector dictionary {defaults};
+    LLMPostProcessor processor {dictionary};
 };
 
 TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
@@ -39,7 +39,7 @@ TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
 
     processor.process("ok", std::nullopt, std::nullopt);
     EXPECT_EQ(log.messages("LLMPostProcessor"),
-              QStringList{"Post-Processing (<private>, <private>) abgeschlossen: '<private>'"});
+              QStringList {"Post-Processing (<private>, <private>) abgeschlossen: '<private>'"});
 }
 
 TEST_F(LLMPostProcessorTest, SymbolWordsByLanguage)
@@ -53,7 +53,8 @@ TEST_F(LLMPostProcessorTest, SymbolWordsByLanguage)
         {"de", "siehe klammer auf test klammer zu", "Siehe (test)"},
         {"de", QString::fromUtf8("er sagte anführungszeichen hallo anführungszeichen"),
          QString::fromUtf8("Er sagte „hallo“")},
-        {"de", QString::fromUtf8("anführungszeichen auf a anführungszeichen zu und anführungszeichen b anführungszeichen"),
+        {"de",
+         QString::fromUtf8("anführungszeichen auf a anführungszeichen zu und anführungszeichen b anführungszeichen"),
          QString::fromUtf8("„A“ und „b“")},
         {"de", "pfad a backslash b schrägstrich c", QString::fromUtf8("Pfad a\\b/c")},
         {"de", "x ist gleich y", "X = y"},

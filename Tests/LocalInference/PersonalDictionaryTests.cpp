@@ -13,8 +13,8 @@ TEST(PersonalDictionary, FirstStartHasTheDefaultTermsSortedByScalarsAndStoresNot
 {
     UserDefaults defaults;
     PersonalDictionaryInjector dictionary(defaults);
-    const QStringList expected = {"Apple Silicon", "CoreAudio",  "Ellowmarch", "Metal GPU", "Neural Engine",
-                                  "Swift 6",       "SwiftUI",    "Xcode",      "macOS",     "whisper.cpp"};
+    const QStringList expected = {"Apple Silicon", "CoreAudio", "Ellowmarch", "Metal GPU", "Neural Engine",
+                                  "Swift 6",       "SwiftUI",   "Xcode",      "macOS",     "whisper.cpp"};
     EXPECT_EQ(dictionary.allWords(), expected);
     EXPECT_FALSE(defaults.contains(key));
 
@@ -31,25 +31,25 @@ TEST(PersonalDictionary, AddTrimsAndRemoveTakesTheExactTextAndBothAlwaysStoreAnd
 
     dictionary.add("   ");
     dictionary.add("");
-    EXPECT_EQ(defaults.stringList(key), QStringList{});
+    EXPECT_EQ(defaults.stringList(key), QStringList {});
     EXPECT_TRUE(log.messages("Dictionary").isEmpty());
 
     dictionary.add("  Kubernetes \n");
     dictionary.add("Kubernetes");
-    EXPECT_EQ(dictionary.allWords(), QStringList{"Kubernetes"});
-    EXPECT_EQ(defaults.stringList(key), QStringList{"Kubernetes"});
+    EXPECT_EQ(dictionary.allWords(), QStringList {"Kubernetes"});
+    EXPECT_EQ(defaults.stringList(key), QStringList {"Kubernetes"});
     EXPECT_EQ(log.messages("Dictionary"),
               QStringList({QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'"),
                            QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'")}));
 
     defaults.remove(key);
     dictionary.remove("Kubernetes ");
-    EXPECT_EQ(dictionary.allWords(), QStringList{"Kubernetes"});
-    EXPECT_EQ(defaults.stringList(key), QStringList{"Kubernetes"});
+    EXPECT_EQ(dictionary.allWords(), QStringList {"Kubernetes"});
+    EXPECT_EQ(defaults.stringList(key), QStringList {"Kubernetes"});
     EXPECT_EQ(log.messages("Dictionary").last(), "Fachbegriff entfernt: '<private>'");
 
     dictionary.remove("Kubernetes");
-    EXPECT_EQ(defaults.stringList(key), QStringList{});
+    EXPECT_EQ(defaults.stringList(key), QStringList {});
 }
 
 TEST(PersonalDictionary, PromptTextsJoinTheSortedTerms)
