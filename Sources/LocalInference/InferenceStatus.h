@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 #include <variant>
 
@@ -42,5 +41,3 @@ struct InferenceStatus {
 
     std::variant<Uninitialized, Downloading, Loading, Ready, Error> value;
 };
-
-Q_DECLARE_METATYPE(InferenceStatus)

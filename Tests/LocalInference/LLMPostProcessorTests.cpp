@@ -174,9 +174,13 @@ TEST_F(LLMPostProcessorTest, ProductNameAndDictionarySpellings)
     dictionary.add("macOS");
     dictionary.add("C$1");
     dictionary.add("Ellowmarch");
+    dictionary.add("Apple Silicon");
+    dictionary.add("whisper.cpp");
     expectCleaned({
         {"en", "macos is great", "macOS is great"},
         {"en", "macosx stays", "Macosx stays"},
+        {"en", "my apple silicon mac runs whisper.cpp, not whisperxcpp",
+         "My Apple Silicon mac runs whisper.cpp, not whisperxcpp"},
         {"en", "i use c$1 daily", "I use C$1 daily"},
         {"de", "hallo Ellowmarch wie geht es", "Hallo Ellowmarch, wie geht es"},
         {"de", "hallo ellowmarch Wie geht es", "Hallo Ellowmarch Wie geht es"},
