@@ -145,6 +145,7 @@ void benchModel(const BenchModel& spec, const std::string& folder, const std::ve
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string folder = argc > 1 ? argv[1] : "/tmp/ellowmarch-bench";
     std::filesystem::create_directories(folder);
     const std::vector<BenchModel> specs = {

@@ -11,7 +11,8 @@
 namespace Whisper {
 
 namespace {
-constexpr std::size_t queriesPerTask = 64;
+// Large query blocks pack each head's keys and values fewer times.
+constexpr std::size_t queriesPerTask = 256;
 }
 
 void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys,

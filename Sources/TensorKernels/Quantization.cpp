@@ -29,7 +29,9 @@ __attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t*
 {
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::uint8_t* block = src + b * 34;
-        const __m256 d = _mm256_set1_ps(halfAt(block));
+        std::uint16_t dh;
+        std::memcpy(&dh, block, 2);
+        const __m256 d = _mm256_set1_ps(_cvtsh_ss(dh));
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + part * 8));
             const __m256 q = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));

@@ -69,16 +69,17 @@ __attribute__((target("avx2,fma"))) float horizontalSum(__m256 v)
     return _mm_cvtss_f32(s);
 }
 
+// Four independent accumulators hide the FMA latency, so the loads set the pace.
 __attribute__((target("avx2,fma"))) float dotF32Avx2(const float* w, const float* x, std::size_t n)
 {
-    __m256 acc0 = _mm256_setzero_ps();
-    __m256 acc1 = _mm256_setzero_ps();
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        acc0 = _mm256_fmadd_ps(_mm256_loadu_ps(w + i), _mm256_loadu_ps(x + i), acc0);
-        acc1 = _mm256_fmadd_ps(_mm256_loadu_ps(w + i + 8), _mm256_loadu_ps(x + i + 8), acc1);
-    }
-    float sum = horizontalSum(_mm256_add_ps(acc0, acc1));
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            acc[k] = _mm256_fmadd_ps(_mm256_loadu_ps(w + i + 8 * k), _mm256_loadu_ps(x + i + 8 * k), acc[k]);
+    for (; i + 8 <= n; i += 8)
+        acc[0] = _mm256_fmadd_ps(_mm256_loadu_ps(w + i), _mm256_loadu_ps(x + i), acc[0]);
+    float sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
     for (; i < n; ++i)
         sum += w[i] * x[i];
     return sum;
@@ -86,16 +87,18 @@ __attribute__((target("avx2,fma"))) float dotF32Avx2(const float* w, const float
 
 __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w, const float* x, std::size_t n)
 {
-    __m256 acc0 = _mm256_setzero_ps();
-    __m256 acc1 = _mm256_setzero_ps();
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256 w0 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i)));
-        const __m256 w1 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8)));
-        acc0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x + i), acc0);
-        acc1 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x + i + 8), acc1);
+    for (; i + 32 <= n; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            const __m256 wk = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8 * k)));
+            acc[k] = _mm256_fmadd_ps(wk, _mm256_loadu_ps(x + i + 8 * k), acc[k]);
+        }
     }
-    float sum = horizontalSum(_mm256_add_ps(acc0, acc1));
+    for (; i + 8 <= n; i += 8)
+        acc[0] = _mm256_fmadd_ps(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i))),
+                                 _mm256_loadu_ps(x + i), acc[0]);
+    float sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
     for (; i < n; ++i)
         sum += Half::toFloat(w[i]) * x[i];
     return sum;
@@ -103,21 +106,20 @@ __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w
 
 __attribute__((target("avx2,fma,f16c"))) float dotQ8_0Avx2(const std::uint8_t* row, const float* x, std::size_t n)
 {
-    __m256 acc = _mm256_setzero_ps();
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (std::size_t b = 0; b < n / 32; ++b) {
         const std::uint8_t* block = row + b * 34;
         std::uint16_t dh;
         std::memcpy(&dh, block, 2);
+        const __m256 d = _mm256_set1_ps(_cvtsh_ss(dh));
         const float* xb = x + b * 32;
-        __m256 blockAcc = _mm256_setzero_ps();
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + part * 8));
-            const __m256 q = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
-            blockAcc = _mm256_fmadd_ps(q, _mm256_loadu_ps(xb + part * 8), blockAcc);
+            const __m256 w = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes)), d);
+            acc[part] = _mm256_fmadd_ps(w, _mm256_loadu_ps(xb + part * 8), acc[part]);
         }
-        acc = _mm256_fmadd_ps(_mm256_set1_ps(Half::toFloat(dh)), blockAcc, acc);
     }
-    return horizontalSum(acc);
+    return horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
 }
 
 // exp with the Cephes range reduction and polynomial; relative error about 2e-7.

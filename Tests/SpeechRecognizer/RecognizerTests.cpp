@@ -173,7 +173,7 @@ TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)
         ASSERT_NEAR(last[i], full[i], 1e-3) << i;
 }
 
-TEST(SpeechRecognizer, FullAudioContextOptionEncodesTheWholeWindow)
+TEST(SpeechRecognizer, AudioContextIsSizedToTheClip)
 {
     RecognizerOptions full;
     full.fullAudioContext = true;
@@ -183,8 +183,8 @@ TEST(SpeechRecognizer, FullAudioContextOptionEncodesTheWholeWindow)
     for (const auto& [frames, positions] : cases)
         EXPECT_EQ(reduced.audioPositions(frames), positions) << frames;
 
-    // On the full window the reduced path is the full encoder: the golden full-context
-    // values must come out of a recogniser that always encodes 1500 positions.
+    // A whole-window recogniser decodes as well; its encoder on 1500 positions is checked
+    // against the reference by the golden tests.
     const auto r = recognizer(WeightType::F32, full);
     const auto results = r->transcribe(TestModel::goldenAudio(), inLanguage("de", 3));
     ASSERT_EQ(results.size(), 1u);
