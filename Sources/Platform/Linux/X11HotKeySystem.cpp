@@ -4,6 +4,7 @@
 #include "Platform/KeyCodeTable.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -132,11 +133,16 @@ int X11HotKeySystem::grab(XKeyCode key, unsigned modifiers)
     const int error = trap.firstError();
     if (error)
         ungrab(key, modifiers);
+    // Waiting for the server's answer may have queued key events that the socket no longer
+    // signals: read them on the next pass.
+    QTimer::singleShot(0, notifier_.get(), [this] { readEvents(); });
     return error;
 }
 
 void X11HotKeySystem::ungrab(XKeyCode key, unsigned modifiers)
 {
+    // Without the grab its release may never reach us; a later press must not look like a repeat.
+    keysDown_.erase(key.value);
     ErrorTrap trap(display_);
     for (int variant = 0; variant < 4; ++variant)
         XUngrabKey(display_, key.value, modifiers | lockVariant(variant), DefaultRootWindow(display_));

@@ -3,6 +3,7 @@
 #include "Platform/KeyCodeTable.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -28,6 +29,9 @@ bool X11KeyEventTap::start(Handler handler)
     loadInitialModifiers();
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    // Events that Xlib queued while it waited for the replies above leave no trace on the
+    // socket: read them on the next pass.
+    QTimer::singleShot(0, notifier_.get(), [this] { readEvents(); });
     return true;
 }
 
