@@ -167,6 +167,24 @@ TEST_F(KeyboardX11Test, HotKeyFiresWithNumLockOffAndOn)
     EXPECT_EQ(fired, 3) << "neither plain S nor the keys pressed while suspended fire";
 }
 
+TEST_F(KeyboardX11Test, HeldHotKeyFiresOnce)
+{
+    GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
+    int fired = 0;
+    ASSERT_TRUE(center.registerHotKey(1, commandOption, [&] { ++fired; }));
+    injector.press(leftCtrl);
+    injector.press(leftAlt);
+    injector.press(keyS);
+    EXPECT_TRUE(pumpUntil([&] { return fired == 1; }));
+    QDeadlineTimer held(1200);
+    while (!held.hasExpired())
+        pumpUntil([] { return true; });
+    injector.release(keyS);
+    injector.release(leftAlt);
+    injector.release(leftCtrl);
+    EXPECT_EQ(fired, 1);
+}
+
 TEST_F(KeyboardX11Test, GrabThatAnotherClientHoldsIsARefusedRegistration)
 {
     std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), &XCloseDisplay);
