@@ -28,18 +28,20 @@ bool X11KeyEventTap::start(Handler handler)
     handler_ = std::move(handler);
     loadInitialModifiers();
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { readEvents(); });
     // Events that Xlib queued while it waited for the replies above leave no trace on the
     // socket: read them on the next pass.
-    QTimer::singleShot(0, notifier_.get(), [this] { readEvents(); });
+    QTimer::singleShot(0, &context_, [this] { readEvents(); });
     return true;
 }
 
 void X11KeyEventTap::stop()
 {
-    // stop() may come from inside the notifier's own signal: let it go on a later pass.
+    // stop() may come from inside the notifier's own signal: let it go on a later pass,
+    // cut off from this watch.
     if (notifier_) {
         notifier_->setEnabled(false);
+        notifier_->disconnect(&context_);
         notifier_.release()->deleteLater();
     }
     handler_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Platform/KeyEventTap.h"
 #include "Platform/ModifierKeyState.h"
 
+#include <QObject>
 #include <memory>
 
 class QSocketNotifier;
@@ -28,6 +29,8 @@ private:
     void handleKey(int keycode, bool isDown);
     void loadInitialModifiers();
 
+    // Receives the socket and timer callbacks; they end with this watch.
+    QObject context_;
     Display* display_ = nullptr;
     int xinputOpcode_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
