@@ -125,9 +125,10 @@ quint32 X11Workspace::clientWindow(quint32 window)
 
 std::vector<quint32> X11Workspace::clientWindows()
 {
+    std::vector<quint32> windows;
     const QByteArray list = property(root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-    std::vector<quint32> windows(list.size() / 4);
-    std::memcpy(windows.data(), list.constData(), windows.size() * 4);
+    for (qsizetype offset = 0; offset + 4 <= list.size(); offset += 4)
+        windows.push_back(*reinterpret_cast<const quint32*>(list.constData() + offset));
     if (!windows.empty())
         return windows;
     // Without a window manager: the viewable top-level windows.

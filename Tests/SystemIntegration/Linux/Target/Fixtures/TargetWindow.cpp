@@ -1,0 +1,69 @@
+// A window that receives dictated text in the real-component tests: a plain field and a
+// password field. Commands arrive on standard input, one a line: "plain <text>" fills the
+// plain field, selects its last word and focuses it; "password" focuses the password
+// field; "quit". Every change of the plain field is reported as "text <content>", and
+// each command is answered with "ok" once it took effect.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Dictation Target"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit;
+    plain->setAccessibleName(QStringLiteral("Message"));
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName(QStringLiteral("Password"));
+    layout->addWidget(plain);
+    layout->addWidget(password);
+    QObject::connect(plain, &QLineEdit::textChanged, [](const QString& text) { say(QStringLiteral("text ") + text); });
+
+    window.show();
+    window.activateWindow();
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t size = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (size <= 0) {
+            app.quit();
+            return;
+        }
+        for (const QString& line : QString::fromUtf8(buffer, size).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            window.activateWindow();
+            if (line.startsWith(QLatin1String("plain"))) {
+                plain->setText(line.mid(6));
+                plain->setFocus();
+                const qsizetype lastSpace = plain->text().lastIndexOf(QLatin1Char(' '));
+                plain->setSelection(int(lastSpace + 1), int(plain->text().size() - lastSpace - 1));
+            } else if (line == QLatin1String("password")) {
+                password->setFocus();
+            } else if (line == QLatin1String("quit")) {
+                app.quit();
+            }
+            say(QStringLiteral("ok"));
+        }
+    });
+    say(QStringLiteral("ready"));
+    return app.exec();
+}

@@ -1,0 +1,202 @@
+#include "Platform/Pasteboard.h"
+#include "Platform/Task.h"
+#include "Platform/Workspace.h"
+#include "SystemIntegration/ContextReader.h"
+#include "SystemIntegration/PasswordGuard.h"
+#include "SystemIntegration/TextInjectionService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <csignal>
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up; the condition's last
+// answer is returned. This process serves the clipboard, so it must never block.
+bool spinUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The program in front: its own process, window and fields.
+class TargetWindow {
+public:
+    TargetWindow()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
+            while (process_.canReadLine())
+                lines_ << QString::fromUtf8(process_.readLine()).chopped(1);
+        });
+        process_.start(ELLOWMARCH_TARGET_WINDOW);
+        EXPECT_TRUE(spinUntil([this] { return lines_.contains("ready"); })) << "the target window did not start";
+    }
+
+    ~TargetWindow()
+    {
+        process_.write("quit\n");
+        if (!spinUntil([this] { return process_.state() == QProcess::NotRunning; }, 3000))
+            process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+    void command(const QString& line)
+    {
+        const qsizetype answered = lines_.count("ok");
+        process_.write((line + '\n').toUtf8());
+        EXPECT_TRUE(spinUntil([&] { return lines_.count("ok") > answered; })) << line.toStdString();
+    }
+
+    // The plain field's content as last reported.
+    QString plainText() const
+    {
+        for (auto line = lines_.crbegin(); line != lines_.crend(); ++line) {
+            if (line->startsWith("text "))
+                return line->mid(5);
+        }
+        return {};
+    }
+
+    qint64 processId() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    QStringList lines_;
+};
+
+// Output of a command that may read the clipboard this process serves.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    spinUntil([&] { return process.state() == QProcess::NotRunning; });
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class RealTarget : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "the real-component tests need an X server";
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    bool isKeyDown(KeySym symbol)
+    {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        return keys[code / 8] & (1 << (code % 8));
+    }
+
+    void fakeKey(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
+        XSync(display, False);
+    }
+
+    Display* display = nullptr;
+};
+
+TEST_F(RealTarget, ContextAndPasswordGuardReadTheFocusedFieldOfTheProgramInFront)
+{
+    TargetWindow target;
+    target.command("plain Hello wonderful world");
+
+    DeepContext context;
+    EXPECT_TRUE(spinUntil([&] {
+        context = ContextReader::captureDeepContext();
+        return context.selectedText == "world";
+    })) << "selection read: " << context.selectedText.value_or("<none>").toStdString();
+    EXPECT_EQ(context.windowTitle, "Dictation Target");
+    // Qt names its windows by WM_CLASS only; without a desktop file the name is the id.
+    EXPECT_EQ(context.bundleId, "EllowmarchTargetWindow");
+    EXPECT_EQ(context.appName, "EllowmarchTargetWindow");
+    EXPECT_TRUE(context.isCommandModeCandidate);
+    const auto frontmost = Workspace::shared().frontmostApplication();
+    ASSERT_TRUE(frontmost);
+    EXPECT_EQ(frontmost->processIdentifier, target.processId());
+    EXPECT_FALSE(Workspace::shared().isCurrentApplication(*frontmost));
+    const auto running = Workspace::shared().runningApplications("EllowmarchTargetWindow");
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].processIdentifier, target.processId());
+    EXPECT_FALSE(PasswordGuard::isSecureFieldFocused());
+
+    target.command("password");
+    EXPECT_TRUE(spinUntil([] { return PasswordGuard::isSecureFieldFocused(); }));
+
+    target.command("plain back to text");
+    EXPECT_TRUE(spinUntil([] { return !PasswordGuard::isSecureFieldFocused(); }));
+}
+
+TEST_F(RealTarget, AHungProgramInFrontCostsTheCallerOnlyTheTimeLimit)
+{
+    TargetWindow target;
+    target.command("plain some selected words");
+    ASSERT_TRUE(spinUntil([] { return ContextReader::captureDeepContext().selectedText == "words"; }));
+
+    ::kill(pid_t(target.processId()), SIGSTOP);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const DeepContext context = ContextReader::captureDeepContext();
+    const bool secure = PasswordGuard::isSecureFieldFocused();
+    const qint64 milliseconds = elapsed.elapsed();
+    ::kill(pid_t(target.processId()), SIGCONT);
+
+    // The accessibility reads fail instead of waiting out the bus's 25-second default.
+    EXPECT_FALSE(context.selectedText);
+    EXPECT_FALSE(secure);
+    EXPECT_EQ(context.bundleId, "EllowmarchTargetWindow");
+    EXPECT_LT(milliseconds, 10000);
+    EXPECT_TRUE(spinUntil([] { return ContextReader::captureDeepContext().selectedText == "words"; }));
+}
+
+TEST_F(RealTarget, InjectPastesIntoTheOtherProgramAndTheClipboardComesBack)
+{
+    Pasteboard& clipboard = Pasteboard::general();
+    clipboard.clearContents();
+    clipboard.writeItems({{{"text/plain", "previous clipboard"}, {"application/x-ellowmarch-test", "custom-bytes"}}});
+
+    TargetWindow target;
+    target.command("plain ");
+    // The user still holds a modifier; the paste must not turn into Shift+Ctrl+V.
+    fakeKey(XK_Shift_R, true);
+
+    const QString dictated = QString::fromUtf8("Grüße aus Köln, Äpfel & Öl 👋🏽 – ß");
+    std::optional<bool> result;
+    Task<>::run([&]() -> Async<> { result = co_await TextInjectionService::inject(dictated); });
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(spinUntil([&] { return target.plainText() == dictated; })) << target.plainText().toStdString();
+    EXPECT_TRUE(isKeyDown(XK_Shift_R)) << "the held modifier was not pressed again";
+    fakeKey(XK_Shift_R, false);
+
+    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o"}), "previous clipboard");
+    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o", "-t", "application/x-ellowmarch-test"}), "custom-bytes");
+}
+
+} // namespace
