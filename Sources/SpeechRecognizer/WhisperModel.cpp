@@ -124,7 +124,10 @@ WhisperModel::WhisperModel(const ModelFile& file)
             "its width is not a multiple of its head count");
     require(m_hyper.melBins == 80 || m_hyper.melBins == 128, path, "it uses neither 80 nor 128 mel bins");
     require(file.melFilterBins() == m_hyper.melBins, path, "its mel filters do not match its mel bins");
-    require(m_vocabulary.size() <= static_cast<std::size_t>(m_special.endOfText), path, "its vocabulary is too long");
+    // Converters that also list the control tokens are read; the ids from endOfText on are
+    // the control tokens' whatever their listed names.
+    if (m_vocabulary.size() > static_cast<std::size_t>(m_special.endOfText))
+        m_vocabulary.resize(static_cast<std::size_t>(m_special.endOfText));
 
     const auto width = static_cast<std::size_t>(m_hyper.audioState);
     const auto mels = static_cast<std::size_t>(m_hyper.melBins);

@@ -48,6 +48,7 @@ void gemm(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w
     }
     const std::size_t panels = divideUp(w.rows, panelRows);
     const std::size_t chunks = divideUp(m, inputRowsPerTask);
+    inputRowsPerTask = divideUp(m, chunks); // equal chunks, no short straggler
     pool.parallelFor(panels * chunks, [&](std::size_t task) {
         const std::size_t first = task / chunks * panelRows;
         const std::size_t rows = std::min(panelRows, w.rows - first);
