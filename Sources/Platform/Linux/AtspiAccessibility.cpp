@@ -3,6 +3,7 @@
 
 #include "Platform/Linux/AtspiAccessibility.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
@@ -310,9 +311,17 @@ AtspiAccessibility::AtspiAccessibility(Workspace& workspace)
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
+bool AtspiAccessibility::isOnMainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
 std::optional<Accessibility::Element> AtspiAccessibility::focusedElement()
 {
     const auto frontmost = workspace_.frontmostApplication();
+    if (frontmost && workspace_.isCurrentApplication(*frontmost) && isOnMainThread())
+        return ownProcess_.focusedElement();
     const qint64 processId = frontmost ? frontmost->processIdentifier : 0;
     std::weak_ptr<Thread> owner = thread_;
     return thread_->call<Element>(
@@ -329,6 +338,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement()
 
 std::optional<QString> AtspiAccessibility::stringAttribute(const Element& element, Attribute attribute)
 {
+    if (OwnProcessAccessibility::owns(element))
+        return isOnMainThread() ? ownProcess_.stringAttribute(element, attribute) : std::nullopt;
     AtspiAccessible* accessible = atspiObject(element);
     if (!accessible)
         return std::nullopt;
@@ -351,6 +362,8 @@ std::optional<QString> AtspiAccessibility::stringAttribute(const Element& elemen
 
 std::optional<Accessibility::Element> AtspiAccessibility::window(const Element& element)
 {
+    if (OwnProcessAccessibility::owns(element))
+        return isOnMainThread() ? ownProcess_.window(element) : std::nullopt;
     AtspiAccessible* accessible = atspiObject(element);
     if (!accessible)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.h"
+#include "Platform/Linux/OwnProcessAccessibility.h"
 #include "Platform/Workspace.h"
 
 #include <functional>
@@ -10,7 +11,8 @@
 // calls block, so every call runs on one thread of its own with its own GLib main context,
 // and the caller waits for the answer at most a short time limit: a hung application
 // costs the caller that limit, never more. The focused element is searched in the active
-// window of the workspace's frontmost application.
+// window of the workspace's frontmost application; when that is this program, its own
+// element is read in-process on the main thread.
 class AtspiAccessibility : public Accessibility {
 public:
     explicit AtspiAccessibility(Workspace& workspace);
@@ -23,6 +25,9 @@ public:
     class Thread;
 
 private:
+    static bool isOnMainThread();
+
     Workspace& workspace_;
+    OwnProcessAccessibility ownProcess_;
     std::shared_ptr<Thread> thread_;
 };

@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QProcess>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -150,6 +153,35 @@ TEST_F(RealTarget, ContextAndPasswordGuardReadTheFocusedFieldOfTheProgramInFront
 
     target.command("plain back to text");
     EXPECT_TRUE(spinUntil([] { return !PasswordGuard::isSecureFieldFocused(); }));
+}
+
+TEST_F(RealTarget, ThisProgramsOwnFocusedFieldIsReadInProcess)
+{
+    QWidget window;
+    window.setWindowTitle("Scratchpad");
+    auto* layout = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit("draft text here");
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(plain);
+    layout->addWidget(password);
+    window.show();
+    window.activateWindow();
+    plain->setFocus();
+    plain->setSelection(6, 4);
+    ASSERT_TRUE(spinUntil([] {
+        const auto frontmost = Workspace::shared().frontmostApplication();
+        return frontmost && Workspace::shared().isCurrentApplication(*frontmost);
+    }));
+    ASSERT_TRUE(spinUntil([&] { return plain->hasFocus(); }));
+
+    const DeepContext context = ContextReader::captureDeepContext();
+    EXPECT_EQ(context.selectedText, "text");
+    EXPECT_EQ(context.windowTitle, "Scratchpad");
+    EXPECT_FALSE(PasswordGuard::isSecureFieldFocused());
+    password->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return password->hasFocus(); }));
+    EXPECT_TRUE(PasswordGuard::isSecureFieldFocused());
 }
 
 TEST_F(RealTarget, AHungProgramInFrontCostsTheCallerOnlyTheTimeLimit)
