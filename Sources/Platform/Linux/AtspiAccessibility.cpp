@@ -53,42 +53,50 @@ void clearError(GError*& error)
     error = nullptr;
 }
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    if (!states)
-        return false;
-    const bool contained = atspi_state_set_contains(states, state);
-    g_object_unref(states);
-    return contained;
-}
+// The element's states, read once.
+class States {
+public:
+    explicit States(AtspiAccessible* accessible) : states_(atspi_accessible_get_state_set(accessible)) {}
+    ~States()
+    {
+        if (states_)
+            g_object_unref(states_);
+    }
+    States(const States&) = delete;
+    States& operator=(const States&) = delete;
 
-// Takes ownership of a child reference.
-struct ChildRef {
+    bool has(AtspiStateType state) const { return states_ && atspi_state_set_contains(states_, state); }
+
+private:
+    AtspiStateSet* states_;
+};
+
+// Owns one reference.
+struct Reference {
     AtspiAccessible* accessible;
-    ~ChildRef()
+    ~Reference()
     {
         if (accessible)
             g_object_unref(accessible);
     }
-    AtspiAccessible* release() { return std::exchange(accessible, nullptr); }
 };
 
 AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
 {
     if (--budget < 0 || depth > maximumSearchDepth)
         return nullptr;
-    if (hasState(node, ATSPI_STATE_FOCUSED))
+    const States states(node);
+    if (states.has(ATSPI_STATE_FOCUSED))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
     // Focus lies in what is shown; lists that manage their descendants may hold
     // thousands of children and report their focused item themselves.
-    if (depth > 0 && (!hasState(node, ATSPI_STATE_SHOWING) || hasState(node, ATSPI_STATE_MANAGES_DESCENDANTS)))
+    if (depth > 0 && (!states.has(ATSPI_STATE_SHOWING) || states.has(ATSPI_STATE_MANAGES_DESCENDANTS)))
         return nullptr;
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(node, &error);
     clearError(error);
     for (gint i = 0; i < count; ++i) {
-        ChildRef child{atspi_accessible_get_child_at_index(node, i, &error)};
+        Reference child{atspi_accessible_get_child_at_index(node, i, &error)};
         clearError(error);
         if (!child.accessible)
             continue;
@@ -111,7 +119,7 @@ AtspiAccessible* searchFocus(qint64 processId)
     const gint applications = atspi_accessible_get_child_count(desktop, &error);
     clearError(error);
     for (gint a = 0; a < applications && !found; ++a) {
-        ChildRef application{atspi_accessible_get_child_at_index(desktop, a, &error)};
+        Reference application{atspi_accessible_get_child_at_index(desktop, a, &error)};
         clearError(error);
         if (!application.accessible)
             continue;
@@ -122,9 +130,9 @@ AtspiAccessible* searchFocus(qint64 processId)
         const gint windows = atspi_accessible_get_child_count(application.accessible, &error);
         clearError(error);
         for (gint w = 0; w < windows && !found; ++w) {
-            ChildRef window{atspi_accessible_get_child_at_index(application.accessible, w, &error)};
+            Reference window{atspi_accessible_get_child_at_index(application.accessible, w, &error)};
             clearError(error);
-            if (window.accessible && hasState(window.accessible, ATSPI_STATE_ACTIVE))
+            if (window.accessible && States(window.accessible).has(ATSPI_STATE_ACTIVE))
                 found = findFocused(window.accessible, 0, budget);
         }
     }

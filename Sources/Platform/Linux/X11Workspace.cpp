@@ -156,6 +156,8 @@ std::optional<QString> X11Workspace::applicationId(quint32 window)
     const QList<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
     if (wmClass.size() >= 2 && !wmClass[1].isEmpty())
         return QString::fromLocal8Bit(wmClass[1]);
+    if (!wmClass.isEmpty() && !wmClass[0].isEmpty())
+        return QString::fromLocal8Bit(wmClass[0]);
     return std::nullopt;
 }
 
