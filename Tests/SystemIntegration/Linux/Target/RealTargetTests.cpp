@@ -208,9 +208,11 @@ TEST_F(RealTarget, AHungProgramInFrontCostsTheCallerOnlyTheTimeLimit)
 
 TEST_F(RealTarget, InjectPastesIntoTheOtherProgramAndTheClipboardComesBack)
 {
-    Pasteboard& clipboard = Pasteboard::general();
-    clipboard.clearContents();
-    clipboard.writeItems({{{"text/plain", "previous clipboard"}, {"application/x-ellowmarch-test", "custom-bytes"}}});
+    // Another program owns the clipboard: xclip serves it until someone else takes it.
+    const QByteArray previous = "previous clipboard ✓";
+    run("sh", {"-c", "printf '%s' '" + QString::fromUtf8(previous)
+                         + "' | xclip -selection clipboard -t text/plain -i >/dev/null 2>&1"});
+    ASSERT_TRUE(spinUntil([&] { return Pasteboard::general().data(0, "text/plain") == previous; }));
 
     TargetWindow target;
     target.command("plain ");
@@ -227,8 +229,7 @@ TEST_F(RealTarget, InjectPastesIntoTheOtherProgramAndTheClipboardComesBack)
     EXPECT_TRUE(isKeyDown(XK_Shift_R)) << "the held modifier was not pressed again";
     fakeKey(XK_Shift_R, false);
 
-    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o"}), "previous clipboard");
-    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o", "-t", "application/x-ellowmarch-test"}), "custom-bytes");
+    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o"}).toUtf8(), previous);
 }
 
 } // namespace
