@@ -275,17 +275,22 @@ public:
     bool isConnected() const { return connected_; }
 
 private:
+    // Keeps its own references: the object may be destroyed on this very thread.
     void run()
     {
-        g_main_context_push_thread_default(context_);
+        GMainContext* context = g_main_context_ref(context_);
+        GMainLoop* loop = g_main_loop_ref(loop_);
+        g_main_context_push_thread_default(context);
         // Without an accessibility bus libatspi would abort the process on first use.
         connected_ = atspi_get_a11y_bus() != nullptr && atspi_init() >= 0;
         if (connected_) {
-            atspi_set_main_context(context_);
+            atspi_set_main_context(context);
             atspi_set_timeout(libraryCallLimitMs, libraryCallLimitMs);
         }
-        g_main_loop_run(loop_);
-        g_main_context_pop_thread_default(context_);
+        g_main_loop_run(loop);
+        g_main_context_pop_thread_default(context);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
     }
 
     GMainContext* context_;
