@@ -50,12 +50,13 @@ Async<bool> insert(QString text)
     co_return true;
 }
 
-// Queued behind the insertion that started last. A plain function: the coroutine lambda
-// must not be defined inside another coroutine.
+// Queued behind the insertion that started last, so two never interleave their saves and
+// restores of the clipboard.
 Task<bool> startInsertion(QString text)
 {
     static Task<bool> last;
     last = Task<bool>::run([text, previous = last]() -> Async<bool> {
+        // Before the first insertion there is nothing to wait for (and no result to read).
         if (previous.isValid())
             co_await previous;
         co_return co_await insert(text);
