@@ -60,6 +60,7 @@ bool X11Workspace::connect()
         return true;
     if (connection_)
         xcb_disconnect(connection_);
+    atoms_.clear();
     int screenNumber = 0;
     connection_ = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection_))
@@ -73,9 +74,14 @@ bool X11Workspace::connect()
 
 quint32 X11Workspace::atom(const char* name)
 {
+    if (const auto known = atoms_.constFind(name); known != atoms_.constEnd())
+        return *known;
     auto reply = owned(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr));
-    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    atoms_.insert(name, reply->atom);
+    return reply->atom;
 }
 
 // The property's bytes; empty when it is missing, of another type or the window is gone.

@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 
@@ -32,4 +33,6 @@ private:
     QMutex mutex_;
     xcb_connection_t* connection_ = nullptr;
     quint32 root_ = 0;
+    // Atoms of this connection, interned once.
+    QHash<QByteArray, quint32> atoms_;
 };
