@@ -1,5 +1,7 @@
 #include "Platform/Testing/FakeWorkspace.h"
 
+#include "Platform/BuildInfo.h"
+
 #include <QCoreApplication>
 
 FakeWorkspace::FakeWorkspace()
@@ -31,8 +33,8 @@ std::vector<RunningApplication> FakeWorkspace::runningApplications(const QString
 
 RunningApplication FakeWorkspace::currentApplication()
 {
-    return RunningApplication{QCoreApplication::applicationPid(), QStringLiteral("app.ellowmarch.Ellowmarch"),
-                              QStringLiteral("Ellowmarch")};
+    return RunningApplication{QCoreApplication::applicationPid(), QString::fromUtf8(BuildInfo::bundleIdentifier),
+                              QString::fromUtf8(BuildInfo::displayName)};
 }
 
 void FakeWorkspace::setFrontmostApplication(std::optional<RunningApplication> application)
