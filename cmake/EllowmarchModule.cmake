@@ -13,10 +13,13 @@ function(ellowmarch_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# ellowmarch_test(<name> DIRECTORY dir DEPENDS target... [QPA platform] [LABELS label...])
+# ellowmarch_test(<name> DIRECTORY dir DEPENDS target... [QPA platform] [LABELS label...]
+#                 [PROPERTIES name value...])
 # One GoogleTest executable from every .cpp in the folder; each test case becomes a ctest test.
+# PROPERTIES are extra ctest properties of every test case, e.g. RESOURCE_LOCK for tests that
+# share one server and must not run at the same time.
 function(ellowmarch_test name)
-  cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.h)
   if(NOT sources)
     return()
@@ -31,5 +34,5 @@ function(ellowmarch_test name)
     ELLOWMARCH_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" LABELS "${ARG_LABELS}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" LABELS "${ARG_LABELS}" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
