@@ -45,6 +45,20 @@ std::vector<float> TransformerOps::linear(ThreadPool& pool, const float* x, std:
     return y;
 }
 
+std::vector<std::vector<float>> TransformerOps::linears(ThreadPool& pool, const float* x, std::size_t rows,
+                                                        std::initializer_list<const LinearWeights*> layers)
+{
+    std::vector<std::vector<float>> outputs;
+    std::vector<MatMul::Product> products;
+    outputs.reserve(layers.size());
+    for (const LinearWeights* layer : layers) {
+        outputs.emplace_back(rows * layer->weight.rows);
+        products.push_back({&layer->weight, layer->biasData(), outputs.back().data()});
+    }
+    MatMul::multiply(pool, x, rows, products);
+    return outputs;
+}
+
 void TransformerOps::gelu(ThreadPool& pool, std::vector<float>& x)
 {
     inChunks(pool, x.size(), [&](std::size_t first, std::size_t n) { VectorKernels::gelu(x.data() + first, n); });

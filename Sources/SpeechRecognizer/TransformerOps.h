@@ -3,6 +3,7 @@
 #include "SpeechRecognizer/WhisperModel.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 class ThreadPool;
@@ -15,6 +16,9 @@ public:
     static std::vector<float> layerNorm(ThreadPool& pool, const std::vector<float>& x, std::size_t rows,
                                         const LayerNormWeights& norm);
     static std::vector<float> linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer);
+    // Several layers applied to the same input in one job of the pool.
+    static std::vector<std::vector<float>> linears(ThreadPool& pool, const float* x, std::size_t rows,
+                                                   std::initializer_list<const LinearWeights*> layers);
     static void gelu(ThreadPool& pool, std::vector<float>& x);
     static void add(ThreadPool& pool, std::vector<float>& x, const std::vector<float>& y);
     // x += MLP(LN(x)) with the block's GELU feed-forward layers.

@@ -32,8 +32,9 @@ void WhisperDecoder::setAudio(const std::vector<float>& encoded, std::size_t pos
 {
     for (std::size_t l = 0; l < m_model.decoderBlocks.size(); ++l) {
         const AttentionWeights& cross = m_model.decoderBlocks[l].crossAttention;
-        m_crossKeys[l] = TransformerOps::linear(m_pool, encoded.data(), positions, cross.key);
-        m_crossValues[l] = TransformerOps::linear(m_pool, encoded.data(), positions, cross.value);
+        auto kv = TransformerOps::linears(m_pool, encoded.data(), positions, {&cross.key, &cross.value});
+        m_crossKeys[l] = std::move(kv[0]);
+        m_crossValues[l] = std::move(kv[1]);
     }
     m_audioPositions = positions;
     m_length = 0;
@@ -75,13 +76,11 @@ void WhisperDecoder::selfAttention(std::size_t layer, std::vector<float>& x, std
 {
     const AttentionWeights& a = m_model.decoderBlocks[layer].selfAttention;
     const std::vector<float> normed = TransformerOps::layerNorm(m_pool, x, count, a.norm);
-    const std::vector<float> q = TransformerOps::linear(m_pool, normed.data(), count, a.query);
-    const std::vector<float> k = TransformerOps::linear(m_pool, normed.data(), count, a.key);
-    const std::vector<float> v = TransformerOps::linear(m_pool, normed.data(), count, a.value);
-    std::copy(k.begin(), k.end(), m_selfKeys[layer].begin() + static_cast<long>(m_length * m_width));
-    std::copy(v.begin(), v.end(), m_selfValues[layer].begin() + static_cast<long>(m_length * m_width));
+    const auto qkv = TransformerOps::linears(m_pool, normed.data(), count, {&a.query, &a.key, &a.value});
+    std::copy(qkv[1].begin(), qkv[1].end(), m_selfKeys[layer].begin() + static_cast<long>(m_length * m_width));
+    std::copy(qkv[2].begin(), qkv[2].end(), m_selfValues[layer].begin() + static_cast<long>(m_length * m_width));
     std::vector<float> attended(count * m_width);
-    Attention::run(m_pool, q.data(), count, m_selfKeys[layer].data(), m_selfValues[layer].data(), m_length + count,
+    Attention::run(m_pool, qkv[0].data(), count, m_selfKeys[layer].data(), m_selfValues[layer].data(), m_length + count,
                    m_width, static_cast<std::size_t>(m_model.hyper().textHeads), m_length, attended.data());
     TransformerOps::add(m_pool, x, TransformerOps::linear(m_pool, attended.data(), count, a.out));
 }

@@ -36,11 +36,9 @@ void encoderBlock(ThreadPool& pool, const WhisperModel& model, const Transformer
     const auto width = static_cast<std::size_t>(model.hyper().audioState);
     const AttentionWeights& a = block.selfAttention;
     const std::vector<float> normed = TransformerOps::layerNorm(pool, x, positions, a.norm);
-    const std::vector<float> q = TransformerOps::linear(pool, normed.data(), positions, a.query);
-    const std::vector<float> k = TransformerOps::linear(pool, normed.data(), positions, a.key);
-    const std::vector<float> v = TransformerOps::linear(pool, normed.data(), positions, a.value);
+    const auto qkv = TransformerOps::linears(pool, normed.data(), positions, {&a.query, &a.key, &a.value});
     std::vector<float> attended(positions * width);
-    Attention::run(pool, q.data(), positions, k.data(), v.data(), positions, width,
+    Attention::run(pool, qkv[0].data(), positions, qkv[1].data(), qkv[2].data(), positions, width,
                    static_cast<std::size_t>(model.hyper().audioHeads), std::nullopt, attended.data());
     TransformerOps::add(pool, x, TransformerOps::linear(pool, attended.data(), positions, a.out));
     TransformerOps::feedForward(pool, block, x, positions);

@@ -19,67 +19,108 @@ constexpr std::size_t tasksPerThread = 3;
 
 std::size_t divideUp(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
-void gemv(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
+// A block of weight rows of one product times a block of input rows.
+struct Tile {
+    const MatMul::Product* product;
+    std::size_t firstRow;
+    std::size_t rows;
+    std::size_t firstInput;
+    std::size_t inputs;
+};
+
+void runGemv(const Tile& t, const float* x)
 {
-    pool.parallelFor(divideUp(w.rows, gemvRowsPerTask), [&](std::size_t task) {
-        const std::size_t end = std::min(w.rows, (task + 1) * gemvRowsPerTask);
-        for (std::size_t r = task * gemvRowsPerTask; r < end; ++r) {
-            const std::uint8_t* row = w.row(r);
-            for (std::size_t i = 0; i < m; ++i)
-                y[i * w.rows + r] = VectorKernels::dot(w.type, row, x + i * w.cols, w.cols) + (bias ? bias[r] : 0.0f);
-        }
-    });
+    const WeightMatrix& w = *t.product->weights;
+    for (std::size_t r = t.firstRow; r < t.firstRow + t.rows; ++r) {
+        const std::uint8_t* row = w.row(r);
+        const float bias = t.product->bias ? t.product->bias[r] : 0.0f;
+        for (std::size_t i = t.firstInput; i < t.firstInput + t.inputs; ++i)
+            t.product->out[i * w.rows + r] = VectorKernels::dot(w.type, row, x + i * w.cols, w.cols) + bias;
+    }
 }
 
-void gemm(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
+void runGemm(const Tile& t, const float* x)
 {
-    // Big tiles keep sgemm efficient and dequantise each panel rarely; they shrink until
-    // every thread has a few tiles to balance the load.
+    const WeightMatrix& w = *t.product->weights;
+    const float* panel = reinterpret_cast<const float*>(w.row(t.firstRow));
+    thread_local std::vector<float> buffer;
+    if (w.type != WeightType::F32) {
+        buffer.resize(t.rows * w.cols);
+        for (std::size_t r = 0; r < t.rows; ++r)
+            w.dequantizeRow(t.firstRow + r, buffer.data() + r * w.cols);
+        panel = buffer.data();
+    }
+    float* out = t.product->out + t.firstInput * w.rows + t.firstRow;
+    Gemm::multiply(true, static_cast<int>(t.inputs), static_cast<int>(t.rows), static_cast<int>(w.cols), 1.0f,
+                   x + t.firstInput * w.cols, static_cast<int>(w.cols), panel, static_cast<int>(w.cols), 0.0f, out,
+                   static_cast<int>(w.rows));
+    if (t.product->bias) {
+        for (std::size_t i = 0; i < t.inputs; ++i)
+            for (std::size_t r = 0; r < t.rows; ++r)
+                out[i * w.rows + r] += t.product->bias[t.firstRow + r];
+    }
+}
+
+std::size_t totalRows(std::span<const MatMul::Product> products)
+{
+    std::size_t rows = 0;
+    for (const auto& p : products)
+        rows += p.weights->rows;
+    return rows;
+}
+
+std::vector<Tile> tiles(std::span<const MatMul::Product> products, std::size_t panelRows, std::size_t m,
+                        std::size_t inputChunk)
+{
+    const std::size_t chunks = divideUp(m, inputChunk);
+    inputChunk = divideUp(m, chunks); // equal chunks, no short straggler
+    std::vector<Tile> list;
+    for (const auto& p : products)
+        for (std::size_t first = 0; first < p.weights->rows; first += panelRows)
+            for (std::size_t c = 0; c < chunks; ++c) {
+                const std::size_t firstInput = c * inputChunk;
+                list.push_back({&p, first, std::min(panelRows, p.weights->rows - first), firstInput,
+                                std::min(inputChunk, m - firstInput)});
+            }
+    return list;
+}
+
+// Big tiles keep sgemm efficient and dequantise each panel rarely; they shrink until every
+// thread has a few tiles to balance the load.
+std::vector<Tile> gemmTiles(std::span<const MatMul::Product> products, std::size_t m, int threads)
+{
     std::size_t panelRows = largestPanel;
-    std::size_t inputRowsPerTask = largestInputChunk;
-    const std::size_t wanted = tasksPerThread * static_cast<std::size_t>(pool.size());
-    while (divideUp(w.rows, panelRows) * divideUp(m, inputRowsPerTask) < wanted) {
-        if (inputRowsPerTask > smallestInputChunk && inputRowsPerTask >= panelRows * 2)
-            inputRowsPerTask /= 2;
+    std::size_t inputChunk = largestInputChunk;
+    const std::size_t wanted = tasksPerThread * static_cast<std::size_t>(threads);
+    const std::size_t rows = totalRows(products);
+    while (divideUp(rows, panelRows) * divideUp(m, inputChunk) < wanted) {
+        if (inputChunk > smallestInputChunk && inputChunk >= panelRows * 2)
+            inputChunk /= 2;
         else if (panelRows > smallestPanel)
             panelRows /= 2;
         else
             break;
     }
-    const std::size_t panels = divideUp(w.rows, panelRows);
-    const std::size_t chunks = divideUp(m, inputRowsPerTask);
-    inputRowsPerTask = divideUp(m, chunks); // equal chunks, no short straggler
-    pool.parallelFor(panels * chunks, [&](std::size_t task) {
-        const std::size_t first = task / chunks * panelRows;
-        const std::size_t rows = std::min(panelRows, w.rows - first);
-        const std::size_t firstInput = task % chunks * inputRowsPerTask;
-        const std::size_t inputs = std::min(inputRowsPerTask, m - firstInput);
-        const float* panel = reinterpret_cast<const float*>(w.row(first));
-        thread_local std::vector<float> buffer;
-        if (w.type != WeightType::F32) {
-            buffer.resize(rows * w.cols);
-            for (std::size_t r = 0; r < rows; ++r)
-                w.dequantizeRow(first + r, buffer.data() + r * w.cols);
-            panel = buffer.data();
-        }
-        float* out = y + firstInput * w.rows + first;
-        Gemm::multiply(true, static_cast<int>(inputs), static_cast<int>(rows), static_cast<int>(w.cols), 1.0f,
-                       x + firstInput * w.cols, static_cast<int>(w.cols), panel, static_cast<int>(w.cols), 0.0f, out,
-                       static_cast<int>(w.rows));
-        if (bias) {
-            for (std::size_t i = 0; i < inputs; ++i)
-                for (std::size_t r = 0; r < rows; ++r)
-                    out[i * w.rows + r] += bias[first + r];
-        }
-    });
+    return tiles(products, panelRows, m, inputChunk);
 }
 
 }
 
 void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
 {
-    if (m < gemvRowLimit)
-        gemv(pool, x, m, w, bias, y);
-    else
-        gemm(pool, x, m, w, bias, y);
+    const Product product{&w, bias, y};
+    multiply(pool, x, m, std::span<const Product>(&product, 1));
+}
+
+void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
+{
+    const bool streaming = m < gemvRowLimit;
+    const std::vector<Tile> list =
+        streaming ? tiles(products, gemvRowsPerTask, m, m) : gemmTiles(products, m, pool.size());
+    pool.parallelFor(list.size(), [&](std::size_t i) {
+        if (streaming)
+            runGemv(list[i], x);
+        else
+            runGemm(list[i], x);
+    });
 }

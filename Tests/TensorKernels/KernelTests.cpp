@@ -228,6 +228,29 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
     }
 }
 
+TEST(MatMul, SeveralProductsInOneJobEqualSeparateProducts)
+{
+    ThreadPool pool(3);
+    const std::size_t cols = 64;
+    const auto first = encode(WeightType::Q8_0, randomFloats(96 * cols, 8));
+    const auto second = encode(WeightType::F16, randomFloats(200 * cols, 9));
+    const WeightMatrix a{WeightType::Q8_0, first.data(), 96, cols}, b{WeightType::F16, second.data(), 200, cols};
+    const auto bias = randomFloats(200, 10);
+    for (std::size_t m : {1u, 300u}) {
+        const auto x = randomFloats(m * cols, 11);
+        std::vector<float> ya(m * 96), yb(m * 200), separateA(m * 96), separateB(m * 200);
+        const MatMul::Product products[] = {{&a, nullptr, ya.data()}, {&b, bias.data(), yb.data()}};
+        MatMul::multiply(pool, x.data(), m, products);
+        MatMul::multiply(pool, x.data(), m, a, nullptr, separateA.data());
+        MatMul::multiply(pool, x.data(), m, b, bias.data(), separateB.data());
+        // Tile shapes differ between the two ways, so sgemm may round differently.
+        for (std::size_t i = 0; i < ya.size(); ++i)
+            ASSERT_NEAR(ya[i], separateA[i], 1e-4) << m;
+        for (std::size_t i = 0; i < yb.size(); ++i)
+            ASSERT_NEAR(yb[i], separateB[i], 1e-4) << m;
+    }
+}
+
 TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
 {
     ThreadPool pool(4);
