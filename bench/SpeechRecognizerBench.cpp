@@ -130,11 +130,13 @@ void benchModel(const BenchModel& spec, const std::string& folder, const std::ve
         decoder.setAudio(encodedShort, shortPositions);
         const auto& special = model.specialTokens();
         decoder.decode({special.startOfTranscript, special.firstLanguage, special.transcribe, special.noTimestamps}, {3});
-        const int steps = 48;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < steps; ++i)
-            decoder.decode({1000 + i}, {0});
-        const double perToken = seconds(start) / steps;
+        // Best of three runs of 16 tokens: the machine may be shared.
+        const int steps = 16;
+        int token = 1000;
+        const double perToken = bestOf(3, [&] {
+            for (int i = 0; i < steps; ++i)
+                decoder.decode({token++}, {0});
+        }) / steps;
         const double bandwidth = decoderBytesPerToken(model) / perToken / 1e9;
         std::printf("%-6s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth\n",
                     spec.name.c_str(), machine.threads, perToken * 1e3, bandwidth, 100.0 * bandwidth / machine.bandwidth);

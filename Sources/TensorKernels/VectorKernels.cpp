@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <immintrin.h>
 #include <vector>
 
@@ -140,9 +141,24 @@ __attribute__((target("avx2,fma"))) __m256 exp256(__m256 x)
     return _mm256_mul_ps(y, _mm256_castsi256_ps(exponent));
 }
 
+__attribute__((target("avx2,fma"))) float maximumAvx2(const float* x, std::size_t n)
+{
+    __m256 best = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        best = _mm256_max_ps(best, _mm256_loadu_ps(x + i));
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(best), _mm256_extractf128_ps(best, 1));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ss(m, _mm_movehdup_ps(m));
+    float maximum = _mm_cvtss_f32(m);
+    for (; i < n; ++i)
+        maximum = std::max(maximum, x[i]);
+    return maximum;
+}
+
 __attribute__((target("avx2,fma"))) void softmaxAvx2(float* x, std::size_t n)
 {
-    const float maximum = *std::max_element(x, x + n);
+    const float maximum = maximumAvx2(x, n);
     const __m256 maxV = _mm256_set1_ps(maximum);
     __m256 sumV = _mm256_setzero_ps();
     std::size_t i = 0;
