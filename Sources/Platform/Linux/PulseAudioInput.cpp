@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+namespace {
+// Long enough for a headset that has to switch its profile first.
+constexpr pa_usec_t timeLimitMicroseconds = 5 * PA_USEC_PER_SEC;
+}
+
 class PulseAudioInput::MainloopLock {
 public:
     explicit MainloopLock(pa_threaded_mainloop* mainloop) : mainloop_(mainloop) { pa_threaded_mainloop_lock(mainloop_); }
@@ -132,7 +137,8 @@ std::optional<QString> PulseAudioInput::start()
     attributes.fragsize = uint32_t(pa_frame_size(&spec) * std::max<quint32>(tapFrames_, 1));
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, sourceName_.constData(), &attributes, flags) < 0 || !waitForStreamLocked()) {
-        const QString error = lastErrorLocked();
+        const bool timedOut = pa_stream_get_state(stream_) == PA_STREAM_CREATING;
+        const QString error = timedOut ? QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)) : lastErrorLocked();
         dropStreamLocked();
         return error;
     }
@@ -174,15 +180,11 @@ bool PulseAudioInput::connectLocked()
         disconnectLocked();
         return false;
     }
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            disconnectLocked();
-            return false;
-        }
-        pa_threaded_mainloop_wait(mainloop_);
+    const bool ready = waitLocked([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))
+                                                    || pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    if (!ready || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        disconnectLocked();
+        return false;
     }
     pa_context_set_subscribe_callback(context_, &Callbacks::event, this);
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
@@ -201,13 +203,37 @@ void PulseAudioInput::disconnectLocked()
     context_ = nullptr;
 }
 
-// A request ends with its answer, or cancelled when the connection fails.
+// Waits on the main loop until done() holds or the time limit passed, so a sound server
+// that hangs cannot hold up the caller for long. False on time-out.
+bool PulseAudioInput::waitLocked(const std::function<bool()>& done)
+{
+    struct Alarm {
+        pa_threaded_mainloop* mainloop;
+        bool rang = false;
+    } alarm{mainloop_};
+    auto ring = [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+        auto* alarm = static_cast<Alarm*>(data);
+        alarm->rang = true;
+        pa_threaded_mainloop_signal(alarm->mainloop, 0);
+    };
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    timeval deadline;
+    pa_timeval_add(pa_gettimeofday(&deadline), timeLimitMicroseconds);
+    pa_time_event* event = api->time_new(api, &deadline, ring, &alarm);
+    while (!done() && !alarm.rang)
+        pa_threaded_mainloop_wait(mainloop_);
+    api->time_free(event);
+    return done();
+}
+
+// A request ends with its answer, cancelled when the connection fails, or at the time
+// limit; a cancelled request calls back no more.
 void PulseAudioInput::waitLocked(pa_operation* operation)
 {
     if (!operation)
         return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_threaded_mainloop_wait(mainloop_);
+    if (!waitLocked([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }))
+        pa_operation_cancel(operation);
     pa_operation_unref(operation);
 }
 
@@ -245,14 +271,8 @@ AudioFormat PulseAudioInput::sourceFormatLocked(const QByteArray& name)
 
 bool PulseAudioInput::waitForStreamLocked()
 {
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY)
-            return true;
-        if (!PA_STREAM_IS_GOOD(state))
-            return false;
-        pa_threaded_mainloop_wait(mainloop_);
-    }
+    waitLocked([this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || pa_stream_get_state(stream_) == PA_STREAM_READY; });
+    return pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
 void PulseAudioInput::dropStreamLocked()

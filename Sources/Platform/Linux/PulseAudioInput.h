@@ -36,6 +36,7 @@ private:
 
     bool connectLocked();
     void disconnectLocked();
+    bool waitLocked(const std::function<bool()>& done);
     void waitLocked(pa_operation* operation);
     QByteArray defaultSourceLocked();
     AudioFormat sourceFormatLocked(const QByteArray& name);
