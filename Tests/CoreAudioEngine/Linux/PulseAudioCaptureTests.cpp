@@ -194,9 +194,11 @@ TEST_F(PulseAudioCapture, ChoosingAnotherDefaultMicrophoneInterruptsTheRecording
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(PulseAudioCapture, DevicesComingAndGoingBesideTheMicrophoneInUseDoNotInterrupt)
+TEST_F(PulseAudioCapture, OtherDevicesAndVolumeChangesDoNotInterrupt)
 {
     startAndWaitForSound();
+    pactl({"set-source-volume", micSource, "80%"});
+    pactl({"set-source-volume", micSource, "100%"});
     const QString sink = loadModule({"module-null-sink", "sink_name=" + deviceName("hdmi")});
     const QString source = loadSpareMicrophone(deviceName("webcam_mic"));
     pactl({"set-default-sink", deviceName("hdmi")});
