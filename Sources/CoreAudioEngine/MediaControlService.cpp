@@ -69,8 +69,8 @@ Async<> MediaControlService::runAfter(Task<> previous, std::weak_ptr<State> weak
     std::shared_ptr<State> state = weakState.lock();
     if (!state)
         co_return;
-    // A named awaiter: GCC 12 destroys the temporaries of a co_await expression twice,
-    // which would release the captured state once too often.
+    // Made before the co_await: GCC 12 destroys a lambda created inside a co_await
+    // expression twice, which would release the captured state once too often.
     auto work = onWorker([state, operation] { operation(*state); });
     co_await work;
 }
