@@ -13,6 +13,7 @@ namespace Whisper {
 namespace {
 // Large query blocks pack each head's keys and values fewer times.
 constexpr std::size_t queriesPerTask = 256;
+constexpr std::size_t serialWorkLimit = 1 << 18;
 }
 
 void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys,
@@ -23,7 +24,7 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
     const std::size_t chunks = (queryCount + queriesPerTask - 1) / queriesPerTask;
     const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
     const int ld = static_cast<int>(width);
-    pool.parallelFor(heads * chunks, [&](std::size_t task) {
+    const auto perTask = [&](std::size_t task) {
         const std::size_t head = task / chunks;
         const std::size_t first = task % chunks * queriesPerTask;
         const std::size_t n = std::min(queriesPerTask, queryCount - first);
@@ -44,7 +45,15 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
         Gemm::multiply(false, static_cast<int>(n), static_cast<int>(headWidth), static_cast<int>(visible), 1.0f,
                        scores.data(), static_cast<int>(visible), values + column, ld, 0.0f,
                        out + first * width + column, ld);
-    });
+    };
+    // A decoding step attends with one query: meeting the pool's threads would cost more
+    // than the work.
+    if (queryCount * keyCount * headWidth * heads < serialWorkLimit) {
+        for (std::size_t task = 0; task < heads * chunks; ++task)
+            perTask(task);
+        return;
+    }
+    pool.parallelFor(heads * chunks, perTask);
 }
 
 } // namespace Whisper
