@@ -228,6 +228,42 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
     }
 }
 
+TEST(MatMul, NibbleFormatsMultiplyThroughDequantisation)
+{
+    ThreadPool pool(2);
+    const std::size_t rows = 40, cols = 64;
+    std::mt19937 generator(12);
+    for (WeightType type : {WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
+        std::vector<std::uint8_t> bytes(WeightTypeInfo::rowBytes(type, cols) * rows);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(generator());
+        const std::size_t blockBytes = WeightTypeInfo::blockBytes(type);
+        for (std::size_t at = 0; at < bytes.size(); at += blockBytes) {
+            const std::uint16_t d = Half::fromFloat(0.01f * static_cast<float>(at % 7 + 1));
+            std::memcpy(bytes.data() + at, &d, 2);
+            if (type == WeightType::Q4_1 || type == WeightType::Q5_1) {
+                const std::uint16_t m = Half::fromFloat(-0.05f);
+                std::memcpy(bytes.data() + at + 2, &m, 2);
+            }
+        }
+        const WeightMatrix w{type, bytes.data(), rows, cols};
+        std::vector<float> exact(rows * cols);
+        Quantization::dequantize(type, bytes.data(), exact.data(), exact.size());
+        for (std::size_t m : {1u, 9u}) {
+            const auto x = randomFloats(m * cols, 13);
+            std::vector<float> y(m * rows);
+            MatMul::multiply(pool, x.data(), m, w, nullptr, y.data());
+            for (std::size_t i = 0; i < m; ++i)
+                for (std::size_t r = 0; r < rows; ++r) {
+                    double expected = 0.0;
+                    for (std::size_t c = 0; c < cols; ++c)
+                        expected += double(exact[r * cols + c]) * x[i * cols + c];
+                    ASSERT_NEAR(y[i * rows + r], expected, 1e-4) << WeightTypeInfo::name(type) << " m=" << m;
+                }
+        }
+    }
+}
+
 TEST(MatMul, SeveralProductsInOneJobEqualSeparateProducts)
 {
     ThreadPool pool(3);
