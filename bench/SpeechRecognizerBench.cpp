@@ -91,12 +91,12 @@ struct Machine {
     double bandwidth;
 };
 
-void benchModel(const BenchModel& spec, const std::string& folder, const std::vector<Machine>& machines)
+void benchModel(const BenchModel& variant, const std::string& folder, const std::vector<Machine>& machines)
 {
-    const std::string path = folder + "/" + spec.name + ".bin";
+    const std::string path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
         std::printf("writing %s ...\n", path.c_str());
-        spec.write(path);
+        variant.write(path);
     }
     for (const Machine& machine : machines) {
         RecognizerOptions options;
@@ -119,7 +119,7 @@ void benchModel(const BenchModel& spec, const std::string& folder, const std::ve
             });
             const double gflops = encoderFlops(model.hyper(), positions) / time / 1e9;
             std::printf("%-6s threads %2d  encoder %2d s (%4zu positions): %8.1f ms  %7.1f GFLOPS  %3.0f%% of sgemm\n",
-                        spec.name.c_str(), machine.threads, clip, positions, time * 1e3, gflops,
+                        variant.name.c_str(), machine.threads, clip, positions, time * 1e3, gflops,
                         100.0 * gflops / machine.gflops);
             if (clip == 5) {
                 encodedShort = encoded;
@@ -139,7 +139,7 @@ void benchModel(const BenchModel& spec, const std::string& folder, const std::ve
         }) / steps;
         const double bandwidth = decoderBytesPerToken(model) / perToken / 1e9;
         std::printf("%-6s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth\n",
-                    spec.name.c_str(), machine.threads, perToken * 1e3, bandwidth, 100.0 * bandwidth / machine.bandwidth);
+                    variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth, 100.0 * bandwidth / machine.bandwidth);
     }
 }
 
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string folder = argc > 1 ? argv[1] : "/tmp/ellowmarch-bench";
     std::filesystem::create_directories(folder);
-    const std::vector<BenchModel> specs = {
+    const std::vector<BenchModel> variants = {
         {"base", WeightType::F16, 512, 8, 6, 6, 80, 51865},
         {"small", WeightType::Q8_0, 768, 12, 12, 12, 80, 51865},
         {"turbo", WeightType::Q8_0, 1280, 20, 32, 4, 128, 51866},
@@ -164,11 +164,11 @@ int main(int argc, char** argv)
         std::printf("threads %2d: sgemm %7.1f GFLOPS, read bandwidth %6.1f GB/s\n", threads, machines.back().gflops,
                     machines.back().bandwidth);
     }
-    for (const BenchModel& spec : specs) {
+    for (const BenchModel& variant : variants) {
         bool wanted = argc <= 2;
         for (int i = 2; i < argc; ++i)
-            wanted = wanted || spec.name == argv[i];
+            wanted = wanted || variant.name == argv[i];
         if (wanted)
-            benchModel(spec, folder, machines);
+            benchModel(variant, folder, machines);
     }
 }
