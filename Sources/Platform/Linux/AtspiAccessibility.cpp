@@ -18,7 +18,7 @@ constexpr auto callLimit = std::chrono::milliseconds(500);
 constexpr auto searchLimit = std::chrono::milliseconds(1500);
 // libatspi's own limit per D-Bus call, so the accessibility thread is not held for long.
 constexpr int libraryCallLimitMs = 400;
-// Bounds of the focus search in very large trees.
+// Bound of the focus search in very large trees.
 constexpr int maximumSearchDepth = 64;
 constexpr int maximumSearchedElements = 5000;
 
@@ -81,9 +81,19 @@ struct Reference {
     }
 };
 
-AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
+using Clock = std::chrono::steady_clock;
+
+// How far a search of a window may go: a number of elements, and the time its caller waits.
+struct SearchBounds {
+    int elements;
+    Clock::time_point deadline;
+
+    bool exhausted() { return --elements < 0 || Clock::now() >= deadline; }
+};
+
+AtspiAccessible* findFocused(AtspiAccessible* node, int depth, SearchBounds& bounds)
 {
-    if (--budget < 0 || depth > maximumSearchDepth)
+    if (bounds.exhausted() || depth > maximumSearchDepth)
         return nullptr;
     const States states(node);
     if (states.has(ATSPI_STATE_FOCUSED))
@@ -100,7 +110,7 @@ AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
         clearError(error);
         if (!child.accessible)
             continue;
-        if (AtspiAccessible* found = findFocused(child.accessible, depth + 1, budget))
+        if (AtspiAccessible* found = findFocused(child.accessible, depth + 1, bounds))
             return found;
     }
     return nullptr;
@@ -108,14 +118,14 @@ AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
 
 // The focused element in the active window of an application (of the given process, or
 // of any application when the process is unknown).
-AtspiAccessible* searchFocus(qint64 processId)
+AtspiAccessible* searchFocus(qint64 processId, Clock::time_point deadline)
 {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
     GError* error = nullptr;
     AtspiAccessible* found = nullptr;
-    int budget = maximumSearchedElements;
+    SearchBounds bounds{maximumSearchedElements, deadline};
     const gint applications = atspi_accessible_get_child_count(desktop, &error);
     clearError(error);
     for (gint a = 0; a < applications && !found; ++a) {
@@ -133,7 +143,7 @@ AtspiAccessible* searchFocus(qint64 processId)
             Reference window{atspi_accessible_get_child_at_index(application.accessible, w, &error)};
             clearError(error);
             if (window.accessible && States(window.accessible).has(ATSPI_STATE_ACTIVE))
-                found = findFocused(window.accessible, 0, budget);
+                found = findFocused(window.accessible, 0, bounds);
         }
     }
     g_object_unref(desktop);
@@ -214,6 +224,71 @@ AtspiAccessible* containingWindow(AtspiAccessible* accessible)
     return nullptr;
 }
 
+// The element that last reported that it took the focus. A search of a large window
+// (a web page) may give up before it reaches the focused field; the applications' own
+// focus events name it directly. Used on the accessibility thread only.
+class FocusTracker {
+public:
+    ~FocusTracker() { forget(); }
+
+    void start()
+    {
+        listener_ = atspi_event_listener_new(&FocusTracker::onFocusChanged, this, nullptr);
+        GError* error = nullptr;
+        if (!atspi_event_listener_register(listener_, "object:state-changed:focused", &error))
+            stop();
+        clearError(error);
+    }
+
+    void stop()
+    {
+        if (listener_) {
+            GError* error = nullptr;
+            atspi_event_listener_deregister(listener_, "object:state-changed:focused", &error);
+            clearError(error);
+            g_object_unref(listener_);
+            listener_ = nullptr;
+        }
+        forget();
+    }
+
+    // The recorded element when it still has the focus and belongs to the process (any
+    // process when it is unknown); a new reference.
+    AtspiAccessible* currentFocus(qint64 processId)
+    {
+        if (!focused_ || !States(focused_).has(ATSPI_STATE_FOCUSED))
+            return nullptr;
+        GError* error = nullptr;
+        const guint pid = atspi_accessible_get_process_id(focused_, &error);
+        const bool failed = error != nullptr;
+        clearError(error);
+        if (failed || (processId != 0 && pid != processId))
+            return nullptr;
+        return static_cast<AtspiAccessible*>(g_object_ref(focused_));
+    }
+
+private:
+    static void onFocusChanged(AtspiEvent* event, void* data)
+    {
+        auto* tracker = static_cast<FocusTracker*>(data);
+        if (event->detail1 == 1 && event->source) {
+            tracker->forget();
+            tracker->focused_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    void forget()
+    {
+        if (focused_)
+            g_object_unref(focused_);
+        focused_ = nullptr;
+    }
+
+    AtspiEventListener* listener_ = nullptr;
+    AtspiAccessible* focused_ = nullptr;
+};
+
 } // namespace
 
 // The thread that owns every libatspi call.
@@ -238,20 +313,25 @@ public:
         thread_ = std::thread([this] { run(); });
     }
 
-    // Runs the work on this thread; the caller waits at most the limit.
+    // Runs the work on this thread; the caller waits at most the limit. Work whose caller
+    // has given up is skipped, so calls to a hung application do not pile up.
     template <typename Value>
-    std::optional<Value> call(std::function<std::optional<Value>()> work, std::chrono::milliseconds limit)
+    std::optional<Value> call(std::function<std::optional<Value>(Clock::time_point)> work,
+                              std::chrono::milliseconds limit)
     {
+        const Clock::time_point deadline = Clock::now() + limit;
         auto answer = std::make_shared<Answer<Value>>();
-        invoke([answer, work = std::move(work)] {
-            std::optional<Value> value = work();
+        invoke([answer, deadline, work = std::move(work)] {
+            std::optional<Value> value;
+            if (Clock::now() < deadline)
+                value = work(deadline);
             std::lock_guard lock(answer->mutex);
             answer->value = std::move(value);
             answer->done = true;
             answer->ready.notify_all();
         });
         std::unique_lock lock(answer->mutex);
-        if (!answer->ready.wait_for(lock, limit, [&] { return answer->done; }))
+        if (!answer->ready.wait_until(lock, deadline, [&] { return answer->done; }))
             return std::nullopt;
         return std::move(answer->value);
     }
@@ -273,6 +353,7 @@ public:
     }
 
     bool isConnected() const { return connected_; }
+    FocusTracker& focusTracker() { return *tracker_; }
 
 private:
     // Keeps its own references: the object may be destroyed on this very thread.
@@ -283,11 +364,14 @@ private:
         g_main_context_push_thread_default(context);
         // Without an accessibility bus libatspi would abort the process on first use.
         connected_ = atspi_get_a11y_bus() != nullptr && atspi_init() >= 0;
+        const std::shared_ptr<FocusTracker> tracker = tracker_;
         if (connected_) {
             atspi_set_main_context(context);
             atspi_set_timeout(libraryCallLimitMs, libraryCallLimitMs);
+            tracker->start();
         }
         g_main_loop_run(loop);
+        tracker->stop();
         g_main_context_pop_thread_default(context);
         g_main_loop_unref(loop);
         g_main_context_unref(context);
@@ -297,6 +381,7 @@ private:
     GMainLoop* loop_;
     std::thread thread_;
     std::atomic<bool> connected_{false};
+    std::shared_ptr<FocusTracker> tracker_ = std::make_shared<FocusTracker>();
 };
 
 namespace {
@@ -338,10 +423,12 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement()
     const qint64 processId = frontmost ? frontmost->processIdentifier : 0;
     std::weak_ptr<Thread> owner = thread_;
     return thread_->call<Element>(
-        [processId, owner, thread = thread_.get()]() -> std::optional<Element> {
+        [processId, owner, thread = thread_.get()](Clock::time_point deadline) -> std::optional<Element> {
             if (!thread->isConnected())
                 return std::nullopt;
-            AtspiAccessible* focused = searchFocus(processId);
+            AtspiAccessible* focused = thread->focusTracker().currentFocus(processId);
+            if (!focused)
+                focused = searchFocus(processId, deadline);
             if (!focused)
                 return std::nullopt;
             return Element(std::make_shared<AtspiElement>(focused, owner));
@@ -357,7 +444,7 @@ std::optional<QString> AtspiAccessibility::stringAttribute(const Element& elemen
     if (!accessible)
         return std::nullopt;
     return thread_->call<QString>(
-        [element, accessible, attribute]() -> std::optional<QString> {
+        [element, accessible, attribute](Clock::time_point) -> std::optional<QString> {
             switch (attribute) {
             case Attribute::SelectedText:
                 return selectedText(accessible);
@@ -382,7 +469,7 @@ std::optional<Accessibility::Element> AtspiAccessibility::window(const Element& 
         return std::nullopt;
     std::weak_ptr<Thread> owner = thread_;
     return thread_->call<Element>(
-        [element, accessible, owner]() -> std::optional<Element> {
+        [element, accessible, owner](Clock::time_point) -> std::optional<Element> {
             AtspiAccessible* window = containingWindow(accessible);
             if (!window)
                 return std::nullopt;

@@ -155,6 +155,23 @@ TEST_F(RealTarget, ContextAndPasswordGuardReadTheFocusedFieldOfTheProgramInFront
     EXPECT_TRUE(spinUntil([] { return !PasswordGuard::isSecureFieldFocused(); }));
 }
 
+TEST_F(RealTarget, AFieldBehindThousandsOfElementsIsFoundByItsFocusEvent)
+{
+    TargetWindow target;
+    target.command("crowd 6000");
+    // Focus events are heard from the first use of the accessibility layer on, once the
+    // bus has passed the subscription on: focus the field until its event arrived.
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            target.command("password");
+            target.command("plain crowded field words");
+            return ContextReader::captureDeepContext().selectedText == "words";
+        },
+        15000));
+    target.command("password");
+    EXPECT_TRUE(spinUntil([] { return PasswordGuard::isSecureFieldFocused(); }));
+}
+
 TEST_F(RealTarget, ThisProgramsOwnFocusedFieldIsReadInProcess)
 {
     QWidget window;

@@ -1,10 +1,13 @@
 // A window that receives dictated text in the real-component tests: a plain field and a
 // password field. Commands arrive on standard input, one a line: "plain <text>" fills the
 // plain field, selects its last word and focuses it; "password" focuses the password
-// field; "quit". Every change of the plain field is reported as "text <content>", and
+// field; "crowd <n>" puts n labels before the fields, more elements than a search of the
+// window visits; "quit". Every change of the plain field is reported as "text <content>", and
 // each command is answered with "ok" once it took effect.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -29,6 +32,10 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Dictation Target"));
     auto* layout = new QVBoxLayout(&window);
+    auto* crowd = new QWidget;
+    auto* scrollArea = new QScrollArea;
+    scrollArea->setWidget(crowd);
+    layout->addWidget(scrollArea);
     auto* plain = new QLineEdit;
     plain->setAccessibleName(QStringLiteral("Message"));
     auto* password = new QLineEdit;
@@ -56,6 +63,15 @@ int main(int argc, char** argv)
                 plain->setFocus();
                 const qsizetype lastSpace = plain->text().lastIndexOf(QLatin1Char(' '));
                 plain->setSelection(int(lastSpace + 1), int(plain->text().size() - lastSpace - 1));
+            } else if (line.startsWith(QLatin1String("crowd"))) {
+                // Placed by hand: a layout of thousands of widgets takes many seconds.
+                const int count = line.mid(6).toInt();
+                crowd->resize(200, 20 * count);
+                for (int i = 0; i < count; ++i) {
+                    auto* label = new QLabel(QString::number(i), crowd);
+                    label->setGeometry(0, 20 * i, 200, 20);
+                    label->show();
+                }
             } else if (line == QLatin1String("password")) {
                 password->setFocus();
             } else if (line == QLatin1String("quit")) {
