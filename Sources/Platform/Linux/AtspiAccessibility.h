@@ -10,9 +10,10 @@
 // The accessibility layer of the desktop (AT-SPI 2). libatspi is not thread-safe and its
 // calls block, so every call runs on one thread of its own with its own GLib main context,
 // and the caller waits for the answer at most a short time limit: a hung application
-// costs the caller that limit, never more. The focused element is searched in the active
-// window of the workspace's frontmost application; when that is this program, its own
-// element is read in-process on the main thread.
+// costs the caller that limit, never more. The focused element is the one whose focus
+// event came last, or else the one a search of the active window of the workspace's
+// frontmost application finds; when that application is this program, its own element
+// is read in-process on the main thread.
 class AtspiAccessibility : public Accessibility {
 public:
     explicit AtspiAccessibility(Workspace& workspace);
