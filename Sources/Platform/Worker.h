@@ -8,8 +8,12 @@
 #include <coroutine>
 #include <type_traits>
 
-// co_await onWorker(fn): runs fn on a worker thread and resumes the awaiting code on the
-// main thread with its result (or its exception).
+// Runs fn on a worker thread and resumes the awaiting code on the main thread with its
+// result (or its exception):
+//     auto work = onWorker([state] { return state->heavy(); });
+//     auto result = co_await work;
+// GCC 12 destroys a lambda written inside a co_await expression twice (its captures are
+// released twice), so make the awaiter first and await the variable.
 template <typename Fn>
 class WorkerAwaiter {
     using Result = std::invoke_result_t<Fn&>;
