@@ -6,6 +6,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 // A main-thread task: starts on a later pass of the event loop (never inside its
@@ -69,7 +70,8 @@ public:
             state_->context->cancel();
     }
 
-    // Awaits the task's end; an invalid task counts as finished.
+    // Awaits the task's end. A task that was never started counts as finished; awaiting
+    // its value throws std::logic_error.
     auto operator co_await() const noexcept
     {
         struct Awaiter {
@@ -85,6 +87,8 @@ public:
                     if (state)
                         state->result.get();
                 } else {
+                    if (!state)
+                        throw std::logic_error("awaited a task that was never started");
                     return state->result.get();
                 }
             }

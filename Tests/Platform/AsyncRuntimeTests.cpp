@@ -104,7 +104,17 @@ TEST_F(AsyncRuntime, TaskValueAndErrorReachEveryAwaiter)
             error = e.what();
         }
     });
+    bool emptyTaskThrew = false;
+    Task<>::run([&]() -> Async<> {
+        co_await Task<>();
+        try {
+            co_await Task<int>();
+        } catch (const std::logic_error&) {
+            emptyTaskThrew = true;
+        }
+    });
     scheduler.runAll();
+    EXPECT_TRUE(emptyTaskThrew);
     EXPECT_EQ(first, 5);
     EXPECT_EQ(second, 5);
     EXPECT_EQ(error, "boom");
