@@ -57,6 +57,10 @@ void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::si
     }
     wake_.notify_all();
     runItems(*job);
+    // The other threads' last items are usually a few microseconds from done; a short spin
+    // saves the wake-up of a sleeping caller.
+    for (int spin = 0; spin < 1000 && job->finished.load(std::memory_order_acquire) != count; ++spin)
+        _mm_pause();
     std::unique_lock lock(job->doneMutex);
     job->done.wait(lock, [&] { return job->finished.load() == count; });
     if (job->error)
