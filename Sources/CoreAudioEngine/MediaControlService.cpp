@@ -2,10 +2,10 @@
 
 #include "Platform/Async.h"
 #include "Platform/Logger.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/Worker.h"
 
 #include <array>
-#include <atomic>
 #include <mutex>
 
 struct MediaControlService::State {
@@ -17,9 +17,6 @@ struct MediaControlService::State {
 };
 
 namespace {
-
-std::atomic<MediaControlService*> installed{nullptr};
-
 struct PlayerLines {
     MediaPlayer player;
     const char* paused;
@@ -42,15 +39,12 @@ MediaControlService::~MediaControlService() = default;
 
 MediaControlService& MediaControlService::shared()
 {
-    if (MediaControlService* service = installed.load())
-        return *service;
-    static auto* const instance = new MediaControlService(MediaPlayers::makeDefault());
-    return *instance;
+    return SharedInstance<MediaControlService>::get([] { return new MediaControlService(MediaPlayers::makeDefault()); });
 }
 
 void MediaControlService::setShared(MediaControlService* service)
 {
-    installed.store(service);
+    SharedInstance<MediaControlService>::replace(service);
 }
 
 void MediaControlService::pauseIfPlaying()

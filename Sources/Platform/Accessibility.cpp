@@ -1,22 +1,14 @@
 #include "Platform/Accessibility.h"
 
 #include "Platform/Linux/AtspiAccessibility.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<Accessibility*> sharedOverride{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 Accessibility& Accessibility::shared()
 {
-    if (Accessibility* accessibility = sharedOverride.load())
-        return *accessibility;
-    static AtspiAccessibility desktop(Workspace::shared());
-    return desktop;
+    return SharedInstance<Accessibility>::get([] { return new AtspiAccessibility(Workspace::shared()); });
 }
 
 void Accessibility::setShared(Accessibility* accessibility)
 {
-    sharedOverride.store(accessibility);
+    SharedInstance<Accessibility>::replace(accessibility);
 }

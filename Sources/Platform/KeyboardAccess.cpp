@@ -1,22 +1,14 @@
 #include "Platform/KeyboardAccess.h"
 
 #include "Platform/Linux/X11KeyboardAccess.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<KeyboardAccess*> sharedAccess{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 KeyboardAccess& KeyboardAccess::shared()
 {
-    if (KeyboardAccess* current = sharedAccess.load())
-        return *current;
-    static X11KeyboardAccess system;
-    return system;
+    return SharedInstance<KeyboardAccess>::get([] { return new X11KeyboardAccess; });
 }
 
 void KeyboardAccess::setShared(KeyboardAccess* access)
 {
-    sharedAccess.store(access);
+    SharedInstance<KeyboardAccess>::replace(access);
 }

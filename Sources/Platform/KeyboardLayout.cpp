@@ -1,22 +1,14 @@
 #include "Platform/KeyboardLayout.h"
 
 #include "Platform/Linux/X11KeyboardLayout.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<KeyboardLayout*> sharedLayout{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 KeyboardLayout& KeyboardLayout::shared()
 {
-    if (KeyboardLayout* current = sharedLayout.load())
-        return *current;
-    static X11KeyboardLayout system;
-    return system;
+    return SharedInstance<KeyboardLayout>::get([] { return new X11KeyboardLayout; });
 }
 
 void KeyboardLayout::setShared(KeyboardLayout* layout)
 {
-    sharedLayout.store(layout);
+    SharedInstance<KeyboardLayout>::replace(layout);
 }

@@ -1,22 +1,14 @@
 #include "Platform/MicrophoneAccess.h"
 
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<MicrophoneAccess*> installed{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 MicrophoneAccess& MicrophoneAccess::shared()
 {
-    if (MicrophoneAccess* access = installed.load())
-        return *access;
-    static PulseAudioMicrophoneAccess system;
-    return system;
+    return SharedInstance<MicrophoneAccess>::get([] { return new PulseAudioMicrophoneAccess; });
 }
 
 void MicrophoneAccess::setShared(MicrophoneAccess* access)
 {
-    installed.store(access);
+    SharedInstance<MicrophoneAccess>::replace(access);
 }

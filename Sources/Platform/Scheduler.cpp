@@ -1,24 +1,14 @@
 #include "Platform/Scheduler.h"
 
 #include "Platform/Linux/QtScheduler.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<Scheduler*> mainScheduler{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 Scheduler& Scheduler::main()
 {
-    if (Scheduler* current = mainScheduler.load())
-        return *current;
-    static QtScheduler fallback;
-    Scheduler* expected = nullptr;
-    mainScheduler.compare_exchange_strong(expected, &fallback);
-    return *mainScheduler.load();
+    return SharedInstance<Scheduler>::get([] { return new QtScheduler; });
 }
 
 void Scheduler::setMain(Scheduler* scheduler)
 {
-    mainScheduler.store(scheduler);
+    SharedInstance<Scheduler>::replace(scheduler);
 }

@@ -1,22 +1,14 @@
 #include "Platform/SyntheticKeyboard.h"
 
 #include "Platform/Linux/XTestKeyboard.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<SyntheticKeyboard*> sharedOverride{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 SyntheticKeyboard& SyntheticKeyboard::shared()
 {
-    if (SyntheticKeyboard* keyboard = sharedOverride.load())
-        return *keyboard;
-    static XTestKeyboard xtest;
-    return xtest;
+    return SharedInstance<SyntheticKeyboard>::get([] { return new XTestKeyboard; });
 }
 
 void SyntheticKeyboard::setShared(SyntheticKeyboard* keyboard)
 {
-    sharedOverride.store(keyboard);
+    SharedInstance<SyntheticKeyboard>::replace(keyboard);
 }

@@ -1,22 +1,14 @@
 #include "Platform/UnifiedLog.h"
 
 #include "Platform/Linux/LogFileStore.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<UnifiedLog*> replacement{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 UnifiedLog& UnifiedLog::shared()
 {
-    if (UnifiedLog* store = replacement.load())
-        return *store;
-    static LogFileStore fileStore(LogFileStore::defaultPath());
-    return fileStore;
+    return SharedInstance<UnifiedLog>::get([] { return new LogFileStore(LogFileStore::defaultPath()); });
 }
 
 void UnifiedLog::setShared(UnifiedLog* store)
 {
-    replacement.store(store);
+    SharedInstance<UnifiedLog>::replace(store);
 }

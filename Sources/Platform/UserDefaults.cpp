@@ -1,16 +1,14 @@
 #include "Platform/UserDefaults.h"
 
 #include "Platform/FileLocations.h"
+#include "Platform/SharedInstance.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <atomic>
 #include <cmath>
 
 namespace {
-std::atomic<UserDefaults*> standardOverride{nullptr};
-
 const QString typeKey = QStringLiteral("type");
 const QString valueKey = QStringLiteral("value");
 } // namespace
@@ -27,15 +25,12 @@ QString UserDefaults::standardPath()
 
 UserDefaults& UserDefaults::standard()
 {
-    if (UserDefaults* replaced = standardOverride.load())
-        return *replaced;
-    static UserDefaults defaults(standardPath());
-    return defaults;
+    return SharedInstance<UserDefaults>::get([] { return new UserDefaults(standardPath()); });
 }
 
 void UserDefaults::setStandard(UserDefaults* defaults)
 {
-    standardOverride.store(defaults);
+    SharedInstance<UserDefaults>::replace(defaults);
 }
 
 void UserDefaults::load()

@@ -1,22 +1,14 @@
 #include "Platform/Workspace.h"
 
 #include "Platform/Linux/X11Workspace.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<Workspace*> sharedOverride{nullptr};
-}
+#include "Platform/SharedInstance.h"
 
 Workspace& Workspace::shared()
 {
-    if (Workspace* workspace = sharedOverride.load())
-        return *workspace;
-    static X11Workspace desktop;
-    return desktop;
+    return SharedInstance<Workspace>::get([] { return new X11Workspace; });
 }
 
 void Workspace::setShared(Workspace* workspace)
 {
-    sharedOverride.store(workspace);
+    SharedInstance<Workspace>::replace(workspace);
 }

@@ -2,23 +2,20 @@
 
 #include "Platform/DesktopEntry.h"
 #include "Platform/Logger.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
 const QStringList builtInEntries{
     QStringLiteral("com.agilebits.onepassword"),
     QStringLiteral("com.1password.1password"),
     QStringLiteral("com.bitwarden.desktop"),
     QStringLiteral("com.apple.keychainaccess"),
 };
-
-std::atomic<AppBlacklistManager*> sharedOverride{nullptr};
 
 const Logger& logger()
 {
@@ -47,15 +44,12 @@ AppBlacklistManager::AppBlacklistManager(UserDefaults& defaults) : defaults_(def
 
 AppBlacklistManager& AppBlacklistManager::shared()
 {
-    if (AppBlacklistManager* manager = sharedOverride.load())
-        return *manager;
-    static AppBlacklistManager standard(UserDefaults::standard());
-    return standard;
+    return SharedInstance<AppBlacklistManager>::get([] { return new AppBlacklistManager(UserDefaults::standard()); });
 }
 
 void AppBlacklistManager::setShared(AppBlacklistManager* manager)
 {
-    sharedOverride.store(manager);
+    SharedInstance<AppBlacklistManager>::replace(manager);
 }
 
 bool AppBlacklistManager::isBlacklisted(const std::optional<QString>& bundleIdentifier) const

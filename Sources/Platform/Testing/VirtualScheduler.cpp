@@ -7,12 +7,11 @@ VirtualScheduler::VirtualScheduler(QDateTime start) : start_(std::move(start)) {
 VirtualScheduler::~VirtualScheduler()
 {
     if (installed_)
-        Scheduler::setMain(previousMain_);
+        Scheduler::setMain(nullptr);
 }
 
 void VirtualScheduler::makeMain()
 {
-    previousMain_ = &Scheduler::main();
     installed_ = true;
     Scheduler::setMain(this);
 }

@@ -32,7 +32,7 @@ public:
     void runAll(int maxSteps = 100000);
     size_t pendingTimers() const;
 
-    // Installs itself as Scheduler::main() for its lifetime.
+    // Installs itself as Scheduler::main() until it is destroyed.
     void makeMain();
 
 private:
@@ -53,6 +53,5 @@ private:
     std::condition_variable inboxChanged_;
     std::deque<std::function<void()>> inbox_;
     int background_ = 0;
-    Scheduler* previousMain_ = nullptr;
     bool installed_ = false;
 };
