@@ -22,12 +22,13 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
 {
     const std::size_t headWidth = width / heads;
     const std::size_t chunks = (queryCount + queriesPerTask - 1) / queriesPerTask;
+    const std::size_t chunkSize = (queryCount + chunks - 1) / chunks; // equal chunks balance the threads
     const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
     const int ld = static_cast<int>(width);
     const auto perTask = [&](std::size_t task) {
         const std::size_t head = task / chunks;
-        const std::size_t first = task % chunks * queriesPerTask;
-        const std::size_t n = std::min(queriesPerTask, queryCount - first);
+        const std::size_t first = task % chunks * chunkSize;
+        const std::size_t n = std::min(chunkSize, queryCount - first);
         // Causal attention never needs keys past the last query's position.
         const std::size_t visible = causalOffset ? std::min(keyCount, *causalOffset + first + n) : keyCount;
         thread_local std::vector<float> scores;

@@ -10,7 +10,7 @@ namespace Whisper {
 
 namespace {
 
-constexpr std::size_t elementsPerTask = 1 << 16;
+constexpr std::size_t elementsPerTask = 1 << 14;
 
 template <typename Step>
 void inChunks(ThreadPool& pool, std::size_t n, Step step)
