@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <vector>
+
 namespace {
 
 constexpr unsigned shortcutMask = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
@@ -117,8 +119,15 @@ int X11HotKeySystem::unregisterHotKey(Handle handle)
     const auto found = grabs_.find(handle);
     if (found == grabs_.end())
         return BadValue;
-    ungrab(found->second.key, found->second.modifiers);
+    const Grab removed = found->second;
     grabs_.erase(found);
+    // The server keeps one grab per combination and client, whatever we registered on it:
+    // another registration of the same combination still needs it.
+    for (const auto& [other, grab] : grabs_) {
+        if (grab.key == removed.key && grab.modifiers == removed.modifiers)
+            return 0;
+    }
+    ungrab(removed.key, removed.modifiers);
     return 0;
 }
 
@@ -188,13 +197,15 @@ void X11HotKeySystem::handleKeyEvent(int type, unsigned keycode, unsigned state)
     }
     if (!keysDown_.insert(keycode).second)
         return;
+    // Every registration of the combination fires; a handler may change grabs_ meanwhile.
+    std::vector<HotKeyId> pressed;
     for (const auto& [handle, grab] : grabs_) {
-        if (grab.key.value == keycode && grab.modifiers == (state & shortcutMask)) {
-            const HotKeyId id = grab.id;
-            const PressedHandler handler = handler_;
-            if (handler)
-                handler(id);
-            return;
-        }
+        if (grab.key.value == keycode && grab.modifiers == (state & shortcutMask))
+            pressed.push_back(grab.id);
+    }
+    const PressedHandler handler = handler_;
+    for (const HotKeyId& id : pressed) {
+        if (handler)
+            handler(id);
     }
 }

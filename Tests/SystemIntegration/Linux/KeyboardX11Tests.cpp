@@ -75,6 +75,15 @@ protected:
         ASSERT_TRUE(manager.hasEventTap());
     }
 
+    void pressCtrlAltS()
+    {
+        injector.press(leftCtrl);
+        injector.press(leftAlt);
+        injector.tap(keyS);
+        injector.release(leftAlt);
+        injector.release(leftCtrl);
+    }
+
     XTestInjector injector;
     VirtualScheduler scheduler;
     QStringList events;
@@ -140,13 +149,6 @@ TEST_F(KeyboardX11Test, HotKeyFiresWithNumLockOffAndOn)
     GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
     int fired = 0;
     ASSERT_TRUE(center.registerHotKey(1, commandOption, [&] { ++fired; }));
-    auto pressCtrlAltS = [&] {
-        injector.press(leftCtrl);
-        injector.press(leftAlt);
-        injector.tap(keyS);
-        injector.release(leftAlt);
-        injector.release(leftCtrl);
-    };
     const unsigned locked = injector.lockedModifiers();
     pressCtrlAltS();
     EXPECT_TRUE(pumpUntil([&] { return fired == 1; }));
@@ -165,6 +167,24 @@ TEST_F(KeyboardX11Test, HotKeyFiresWithNumLockOffAndOn)
     pressCtrlAltS();
     EXPECT_TRUE(pumpUntil([&] { return fired == 3; }));
     EXPECT_EQ(fired, 3) << "neither plain S nor the keys pressed while suspended fire";
+}
+
+// The server holds one grab per combination for us, however often it was registered.
+TEST_F(KeyboardX11Test, SameCombinationRegisteredTwiceFiresBothUntilEachIsUnregistered)
+{
+    GlobalHotKeyCenter center(std::make_unique<X11HotKeySystem>());
+    int first = 0;
+    int second = 0;
+    const auto firstIdentifier = center.registerHotKey(1, commandOption, [&] { ++first; });
+    ASSERT_TRUE(firstIdentifier);
+    ASSERT_TRUE(center.registerHotKey(1, commandOption, [&] { ++second; }));
+    pressCtrlAltS();
+    EXPECT_TRUE(pumpUntil([&] { return first == 1 && second == 1; }));
+
+    center.unregisterHotKey(*firstIdentifier);
+    pressCtrlAltS();
+    EXPECT_TRUE(pumpUntil([&] { return second == 2; })) << "the other registration still holds the grab";
+    EXPECT_EQ(first, 1);
 }
 
 TEST_F(KeyboardX11Test, HeldHotKeyFiresOnce)
