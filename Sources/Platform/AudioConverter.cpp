@@ -18,11 +18,10 @@ std::unique_ptr<AudioConverter> AudioConverter::make(AudioFormat input, AudioFor
             return nullptr;
         }
     }
-    return std::unique_ptr<AudioConverter>(new AudioConverter(input, output, resampler));
+    return std::unique_ptr<AudioConverter>(new AudioConverter(input, resampler));
 }
 
-AudioConverter::AudioConverter(AudioFormat input, AudioFormat output, soxr* resampler)
-    : input_(input), output_(output), resampler_(resampler)
+AudioConverter::AudioConverter(AudioFormat input, soxr* resampler) : input_(input), resampler_(resampler)
 {
 }
 

@@ -22,14 +22,12 @@ public:
     std::optional<quint32> convert(const AudioBuffer& input, float* output, quint32 capacity);
 
     AudioFormat inputFormat() const { return input_; }
-    AudioFormat outputFormat() const { return output_; }
 
 private:
-    AudioConverter(AudioFormat input, AudioFormat output, soxr* resampler);
+    AudioConverter(AudioFormat input, soxr* resampler);
     std::span<const float> mono(const AudioBuffer& input);
 
     AudioFormat input_;
-    AudioFormat output_;
     soxr* resampler_ = nullptr;
     std::vector<float> mixed_;
 };
