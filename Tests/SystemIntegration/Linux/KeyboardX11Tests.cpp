@@ -1,5 +1,6 @@
 #include "Platform/CarbonModifiers.h"
 #include "Platform/EventFlags.h"
+#include "Platform/KeyCodeTable.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -234,6 +236,31 @@ TEST_F(KeyboardX11Test, LayoutNamesKeysAndAccessIsGranted)
 
     EXPECT_TRUE(X11KeyboardAccess().isTrusted(false));
     EXPECT_TRUE(ShortcutManager::checkAccessibilityPermissions(false));
+}
+
+// The German ^ key is a dead key; a spare keycode stands in for it, so the server's layout
+// stays as the other tests expect it.
+TEST_F(KeyboardX11Test, DeadKeyIsNamedByItsAccent)
+{
+    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    ASSERT_TRUE(display);
+    const KeyCode spare = 8;
+    int width = 0;
+    KeySym* saved = XGetKeyboardMapping(display.get(), spare, 1, &width);
+    KeySym deadCircumflex = XK_dead_circumflex;
+    XChangeKeyboardMapping(display.get(), spare, 1, &deadCircumflex, 1);
+    XSync(display.get(), False);
+
+    const MacKeyCode key = KeyCodeTable::toMac(XKeyCode(spare));
+    const std::optional<QString> text = X11KeyboardLayout().character(key);
+    const auto recorded = CustomShortcutModel::from(static_cast<quint16>(key.value), EventFlags::control, std::nullopt);
+
+    XChangeKeyboardMapping(display.get(), spare, width, saved, 1);
+    XFree(saved);
+    XSync(display.get(), False);
+    EXPECT_EQ(text, QString("^"));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->displayString, "⌃^");
 }
 
 } // namespace
