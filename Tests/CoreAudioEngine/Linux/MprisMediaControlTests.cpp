@@ -80,8 +80,9 @@ TEST_F(MprisMediaControl, APlayerThatQuitDuringTheDictationIsNotResumed)
     auto vlc = launch("org.mpris.MediaPlayer2.vlc.instance100", "Playing");
     auto rhythmbox = launch("org.mpris.MediaPlayer2.rhythmbox", "Playing");
     service.pauseIfPlaying();
-    ASSERT_TRUE(reaches(*rhythmbox, "Paused"));
     ASSERT_TRUE(reaches(*spotify, "Paused"));
+    ASSERT_TRUE(reaches(*rhythmbox, "Paused"));
+    ASSERT_TRUE(reaches(*vlc, "Paused")) << "it may quit only once it was paused";
 
     spotify->quit();
     vlc->quit();
