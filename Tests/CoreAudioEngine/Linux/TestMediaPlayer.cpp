@@ -1,34 +1,12 @@
 #include "TestMediaPlayer.h"
 
+#include "TestMediaPlayerAdaptor.h"
+
 #include <QDBusConnection>
 #include <QUuid>
 
 namespace {
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-}
-
-QString TestMediaPlayerState::playbackStatus() const
-{
-    QMutexLocker lock(&mutex_);
-    return status_;
-}
-
-void TestMediaPlayerState::setPlaybackStatus(const QString& status)
-{
-    QMutexLocker lock(&mutex_);
-    status_ = status;
-}
-
-QStringList TestMediaPlayerState::calls() const
-{
-    QMutexLocker lock(&mutex_);
-    return calls_;
-}
-
-void TestMediaPlayerState::record(const QString& call)
-{
-    QMutexLocker lock(&mutex_);
-    calls_ << call;
 }
 
 TestMediaPlayer::TestMediaPlayer(QString busName, QString playbackStatus)
@@ -60,26 +38,4 @@ void TestMediaPlayer::quit()
     bus.unregisterService(busName_);
     bus.unregisterObject(objectPath);
     onBus_ = false;
-}
-
-TestMediaPlayerAdaptor::TestMediaPlayerAdaptor(QObject* endpoint, TestMediaPlayerState* state)
-    : QDBusAbstractAdaptor(endpoint), state_(state)
-{
-}
-
-QString TestMediaPlayerAdaptor::playbackStatus() const
-{
-    return state_->playbackStatus();
-}
-
-void TestMediaPlayerAdaptor::Play()
-{
-    state_->record("Play");
-    state_->setPlaybackStatus("Playing");
-}
-
-void TestMediaPlayerAdaptor::Pause()
-{
-    state_->record("Pause");
-    state_->setPlaybackStatus("Paused");
 }
