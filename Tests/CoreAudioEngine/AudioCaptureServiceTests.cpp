@@ -121,6 +121,7 @@ TEST_F(AudioCapture, TheTakeStopsGrowingAtExactlyTenMinutesAndTheEventComesOnce)
 
     EXPECT_EQ(events, std::vector<AudioCaptureEvent>{AudioCaptureEvent::reachedMaximumDuration()});
     EXPECT_EQ(levels.size(), 12u) << "levels go on after the cap";
+    EXPECT_NEAR(levels.back(), 0.1f, 0.001f) << "over the samples that were no longer kept";
     EXPECT_TRUE(service->isRecording());
     const std::vector<float> take = service->stopRecording();
     EXPECT_EQ(take.size(), AudioCaptureService::maximumSampleCount);
