@@ -12,7 +12,6 @@ FakeKeyboardAccess::~FakeKeyboardAccess()
 
 bool FakeKeyboardAccess::isTrusted(bool prompt)
 {
-    ++checks;
     if (prompt && !trusted)
         ++prompts;
     return trusted;

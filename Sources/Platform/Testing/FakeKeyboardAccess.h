@@ -15,5 +15,4 @@ public:
 
     std::atomic<bool> trusted{true};
     std::atomic<int> prompts{0};
-    std::atomic<int> checks{0};
 };
