@@ -105,21 +105,34 @@ __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w
     return sum;
 }
 
+// Eight quants of a Q8_0 block as floats.
+__attribute__((target("avx2,fma,f16c"))) inline __m256 part(const std::uint8_t* block, int i)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + 8 * i))));
+}
+
+// One block: the 32 products summed in two independent chains, then scaled once.
+__attribute__((target("avx2,fma,f16c"))) inline __m256 blockQ8_0(const std::uint8_t* block, const float* x, __m256 acc)
+{
+    __m256 even = _mm256_mul_ps(part(block, 0), _mm256_loadu_ps(x));
+    __m256 odd = _mm256_mul_ps(part(block, 1), _mm256_loadu_ps(x + 8));
+    even = _mm256_fmadd_ps(part(block, 2), _mm256_loadu_ps(x + 16), even);
+    odd = _mm256_fmadd_ps(part(block, 3), _mm256_loadu_ps(x + 24), odd);
+    std::uint16_t dh;
+    std::memcpy(&dh, block, 2);
+    return _mm256_fmadd_ps(_mm256_add_ps(even, odd), _mm256_set1_ps(_cvtsh_ss(dh)), acc);
+}
+
 __attribute__((target("avx2,fma,f16c"))) float dotQ8_0Avx2(const std::uint8_t* row, const float* x, std::size_t n)
 {
     __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    for (std::size_t b = 0; b < n / 32; ++b) {
-        const std::uint8_t* block = row + b * 34;
-        std::uint16_t dh;
-        std::memcpy(&dh, block, 2);
-        const __m256 d = _mm256_set1_ps(_cvtsh_ss(dh));
-        const float* xb = x + b * 32;
-        for (int part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + part * 8));
-            const __m256 w = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes)), d);
-            acc[part] = _mm256_fmadd_ps(w, _mm256_loadu_ps(xb + part * 8), acc[part]);
-        }
-    }
+    const std::size_t blocks = n / 32;
+    std::size_t b = 0;
+    for (; b + 4 <= blocks; b += 4)
+        for (int k = 0; k < 4; ++k)
+            acc[k] = blockQ8_0(row + (b + k) * 34, x + (b + k) * 32, acc[k]);
+    for (; b < blocks; ++b)
+        acc[0] = blockQ8_0(row + b * 34, x + b * 32, acc[0]);
     return horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
 }
 
