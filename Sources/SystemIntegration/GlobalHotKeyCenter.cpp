@@ -3,6 +3,7 @@
 #include "Platform/CarbonModifiers.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SharedInstance.h"
 #include "SystemIntegration/NotificationNames.h"
 
 namespace {
@@ -18,8 +19,13 @@ constexpr GlobalHotKeyCenter::Combination pasteKeystroke{9, CarbonModifiers::com
 
 GlobalHotKeyCenter& GlobalHotKeyCenter::shared()
 {
-    static GlobalHotKeyCenter* center = new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>());
-    return *center;
+    return SharedInstance<GlobalHotKeyCenter>::get(
+        [] { return new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()); });
+}
+
+void GlobalHotKeyCenter::setShared(GlobalHotKeyCenter* center)
+{
+    SharedInstance<GlobalHotKeyCenter>::replace(center);
 }
 
 GlobalHotKeyCenter::GlobalHotKeyCenter(std::unique_ptr<HotKeySystem> system) : system_(std::move(system)) {}

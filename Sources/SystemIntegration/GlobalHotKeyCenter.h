@@ -27,6 +27,8 @@ public:
 
     // The process's centre, on the X server's hot keys; kept until the process ends.
     static GlobalHotKeyCenter& shared();
+    // Tests put a centre on fake hot keys in its place; nullptr puts the system's back.
+    static void setShared(GlobalHotKeyCenter* center);
     explicit GlobalHotKeyCenter(std::unique_ptr<HotKeySystem> system);
 
     // A new identifier, or none when the combination could not be registered. While
