@@ -7,10 +7,10 @@
 
 namespace {
 
-// A fraction the engine could not compute shows as nothing done yet.
+// A fraction the engine could not compute (NaN or infinite) shows as nothing done yet.
 float shownFraction(float progress)
 {
-    return std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
+    return std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
 }
 
 // In 32-bit float, as the engine computes it: 0.29 gives 29, not 28.

@@ -123,8 +123,12 @@ TEST_F(ModelStatusManagerTest, EveryWrittenPropertyNotifiesOnceAndAnUnusableFrac
     EXPECT_EQ(willChange.count(), 11);
     EXPECT_EQ(manager.downloadProgress(), 0.0f);
     EXPECT_EQ(manager.shortStatusLabel(), "Download 0%");
-    manager.update(InferenceStatus::downloading(INFINITY, ""));
-    EXPECT_EQ(manager.shortStatusLabel(), "Download 100%");
+    for (const float unusable : {INFINITY, -INFINITY}) {
+        manager.update(InferenceStatus::downloading(0.5f, ""));
+        manager.update(InferenceStatus::downloading(unusable, ""));
+        EXPECT_EQ(manager.downloadProgress(), 0.0f);
+        EXPECT_EQ(manager.shortStatusLabel(), "Download 0%");
+    }
 }
 
 } // namespace
