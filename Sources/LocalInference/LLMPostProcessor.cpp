@@ -135,6 +135,14 @@ QString withInvertedMark(const QStringList& segment, const QString& mark)
     return text;
 }
 
+QString withoutTrailingWhitespace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && Text::isWhitespaceOrNewline(text[end - 1].unicode()))
+        --end;
+    return text.left(end);
+}
+
 bool endsWithPunctuation(const QString& text)
 {
     const char32_t last = text.toUcs4().back();
@@ -293,7 +301,7 @@ QString LLMPostProcessor::applyStylePreset(const QString& text, const QString& p
 {
     if (preset != u"formal_email")
         return text;
-    const QString result = Text::trimmed(text);
+    const QString result = withoutTrailingWhitespace(text);
     if (result.isEmpty() || endsWithPunctuation(result))
         return result;
     return result + (usesIdeographicFullStop(languageCode) ? QString::fromUtf8("。") : QStringLiteral("."));
