@@ -148,7 +148,8 @@ Range decimalRange(const QString& text, const RegexMatch& match)
     return {start, end};
 }
 
-bool isDecimalComma(const SpokenCommand& command, const QStringList& previous, const std::optional<QString>& next)
+bool isDecimalComma(const SpokenCommandRules::Command& command, const QStringList& previous,
+                    const std::optional<QString>& next)
 {
     return command.replacement.startsWith(u',') && !previous.isEmpty() && next && isNumber(previous.front())
         && isNumber(*next);
@@ -182,8 +183,8 @@ bool isLiteralInAdjectiveChain(const QStringList& previous, const SpokenCommandR
 
 // One command's matches, visited from the last to the first so that earlier offsets stay
 // valid in the copy being rewritten.
-QString applyCommand(const QString& reference, const std::vector<RegexMatch>& matches, const SpokenCommand& command,
-                     const SpokenCommandRules& rules)
+QString applyCommand(const QString& reference, const std::vector<RegexMatch>& matches,
+                     const SpokenCommandRules::Command& command, const SpokenCommandRules& rules)
 {
     QString copy = reference;
     const QSet<QString> allowedBefore = rules.allowedBeforeByCommand.value(command.pattern);
@@ -217,7 +218,7 @@ QString applyCommand(const QString& reference, const std::vector<RegexMatch>& ma
 QString apply(const QString& text, const SpokenCommandRules& rules)
 {
     QString current = text;
-    for (const SpokenCommand& command : rules.commands) {
+    for (const SpokenCommandRules::Command& command : rules.commands) {
         const QString wholeWord = QStringLiteral("(?i)(?<![\\p{L}\\p{N}])(?:") + command.pattern
             + QStringLiteral(")(?![\\p{L}\\p{N}])");
         const Regex expression = RegexCache::compiled(wholeWord);

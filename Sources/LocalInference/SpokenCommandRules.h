@@ -7,17 +7,17 @@
 #include <optional>
 #include <vector>
 
-// One spoken command: a regular-expression fragment (matched case-insensitively, as a
-// whole word) and the literal text that takes its place.
-struct SpokenCommand {
-    QString pattern;
-    QString replacement;
-};
-
 // The spoken punctuation, layout and filler rules of one dictation language. Word lists
 // are lower case and compared with normalised words (see SpokenCommandEngine).
 struct SpokenCommandRules {
-    std::vector<SpokenCommand> commands;
+    // One spoken command: a regular-expression fragment (matched case-insensitively, as a
+    // whole word) and the literal text that takes its place.
+    struct Command {
+        QString pattern;
+        QString replacement;
+    };
+
+    std::vector<Command> commands;
     QSet<QString> blockedBefore;
     QSet<QString> blockedAfter;
     QStringList blockedAfterPrefixes;

@@ -154,7 +154,7 @@ TEST(SpokenCommandRules, EveryTableHasItsListedSizes)
         EXPECT_EQ(t.rules.fillerPatterns.size(), t.fillers);
         EXPECT_EQ(t.rules.allowedBeforeByCommand.size(), t.allowed);
         EXPECT_EQ(t.rules.adjectiveChainRequiresLowercase, t.lowercaseChain);
-        for (const SpokenCommand& command : t.rules.commands)
+        for (const SpokenCommandRules::Command& command : t.rules.commands)
             EXPECT_FALSE(command.replacement.isEmpty()) << command.pattern.toStdString();
     }
 }
