@@ -1,6 +1,7 @@
 #include "SpeechRecognizer/GreedyDecoder.h"
 
 #include "SpeechRecognizer/WhisperDecoder.h"
+#include "TensorKernels/VectorKernels.h"
 #include "Tokenizers/WhisperSpecialTokens.h"
 
 #include <algorithm>
@@ -14,15 +15,24 @@ namespace {
 constexpr int blankToken = 220; // " " in the text vocabulary
 constexpr float suppressed = -std::numeric_limits<float>::infinity();
 
-// log(sum(exp(x))) over the finite entries.
+// log(sum(exp(x))) in double precision, for the few language logits.
 double logSumExp(const float* x, std::size_t n)
 {
     const float maximum = *std::max_element(x, x + n);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i)
-        if (x[i] != suppressed)
-            sum += std::exp(static_cast<double>(x[i]) - maximum);
+        sum += std::exp(static_cast<double>(x[i]) - maximum);
     return maximum + std::log(sum);
+}
+
+// Probabilities over the whole vocabulary through the vector softmax: this runs once per
+// decoded token, over some 52,000 logits.
+const std::vector<float>& probabilities(const std::vector<float>& logits, std::size_t first, std::size_t count)
+{
+    thread_local std::vector<float> p;
+    p.assign(logits.begin() + static_cast<long>(first), logits.begin() + static_cast<long>(first + count));
+    VectorKernels::softmax(p.data(), p.size());
+    return p;
 }
 
 void suppress(std::vector<float>& logits, int token)
@@ -60,8 +70,7 @@ WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::
     const std::size_t vocabulary = logits.size() / 2;
 
     WindowDecoding result;
-    const float* sotLogits = logits.data();
-    result.noSpeechProbability = std::exp(sotLogits[special.noSpeech] - logSumExp(sotLogits, vocabulary));
+    result.noSpeechProbability = probabilities(logits, 0, vocabulary)[static_cast<std::size_t>(special.noSpeech)];
     logits.erase(logits.begin(), logits.begin() + static_cast<long>(vocabulary));
 
     const int always[] = {special.transcribe, special.translate, special.startOfTranscript, special.startOfPrevious,
@@ -77,7 +86,7 @@ WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::
             suppress(logits, special.endOfText);
         }
         const auto best = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
-        result.sumLogProbability += logits[static_cast<std::size_t>(best)] - logSumExp(logits.data(), logits.size());
+        result.sumLogProbability += std::log(probabilities(logits, 0, logits.size())[static_cast<std::size_t>(best)]);
         ++generated;
         if (best == special.endOfText)
             break;
