@@ -40,6 +40,7 @@ TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
     processor.process("ok", std::nullopt, std::nullopt);
     EXPECT_EQ(log.messages("LLMPostProcessor"),
               QStringList {"Post-Processing (<private>, <private>) abgeschlossen: '<private>'"});
+    EXPECT_EQ(log.entries().back().level, LogLevel::Debug);
 }
 
 TEST_F(LLMPostProcessorTest, SymbolWordsByLanguage)

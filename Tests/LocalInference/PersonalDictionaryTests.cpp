@@ -47,6 +47,8 @@ TEST(PersonalDictionary, AddTrimsAndRemoveTakesTheExactTextAndBothAlwaysStoreAnd
     EXPECT_EQ(dictionary.allWords(), QStringList {"Kubernetes"});
     EXPECT_EQ(defaults.stringList(key), QStringList {"Kubernetes"});
     EXPECT_EQ(log.messages("Dictionary").last(), "Fachbegriff entfernt: '<private>'");
+    for (const LogEntry& entry : log.entries())
+        EXPECT_EQ(entry.level, LogLevel::Info);
 
     dictionary.remove("Kubernetes");
     EXPECT_EQ(defaults.stringList(key), QStringList {});
