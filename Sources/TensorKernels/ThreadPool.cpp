@@ -14,6 +14,13 @@ struct ThreadPool::Job {
     std::exception_ptr error;
 };
 
+void ThreadPool::SpinLock::lock()
+{
+    while (!try_lock())
+        while (m_locked.load(std::memory_order_relaxed))
+            _mm_pause();
+}
+
 ThreadPool::ThreadPool(int threadCount)
     : threadCount_(threadCount > 0 ? threadCount : hardwareThreads())
 {

@@ -31,14 +31,26 @@ public:
 private:
     struct Job;
 
+    // The queue's critical sections are a few instructions; a spinning lock hands it over
+    // between the waking workers far faster than a sleeping mutex.
+    class SpinLock {
+    public:
+        void lock();
+        bool try_lock() { return !m_locked.exchange(true, std::memory_order_acquire); }
+        void unlock() { m_locked.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_locked{false};
+    };
+
     void workerLoop();
     std::shared_ptr<Job> nextJob();
     static void runItems(Job& job);
 
     int threadCount_;
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    SpinLock mutex_;
+    std::condition_variable_any wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
     // Bumped for every new job, so idle workers can spin briefly before they sleep:
