@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -305,3 +307,24 @@ TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
     EXPECT_THROW(pool.parallelFor(10, [](std::size_t i) { if (i == 7) throw std::runtime_error("x"); }),
                  std::runtime_error);
 }
+
+TEST(ThreadPool, SleepingWorkersWakeForNewWork)
+{
+    ThreadPool pool(2);
+    for (int round = 0; round < 3; ++round) {
+        // Long enough for the idle worker to stop spinning and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::atomic<int> started{0};
+        bool bothRan = true;
+        pool.parallelFor(2, [&](std::size_t) {
+            ++started;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            if (started.load() < 2)
+                bothRan = false;
+        });
+        EXPECT_TRUE(bothRan) << "round " << round;
+    }
+}
+
