@@ -3,6 +3,8 @@
 
 #include "Platform/Linux/AtspiAccessibility.h"
 
+#include "Platform/Linux/DesktopAccessibilitySwitch.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
@@ -370,6 +372,7 @@ private:
             atspi_set_timeout(libraryCallLimitMs, libraryCallLimitMs);
             tracker->start();
         }
+        DesktopAccessibilitySwitch::turnOn();
         g_main_loop_run(loop);
         tracker->stop();
         g_main_context_pop_thread_default(context);

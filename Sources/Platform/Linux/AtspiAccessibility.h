@@ -13,7 +13,8 @@
 // costs the caller that limit, never more. The focused element is the one whose focus
 // event came last, or else the one a search of the active window of the workspace's
 // frontmost application finds; when that application is this program, its own element
-// is read in-process on the main thread.
+// is read in-process on the main thread. Coming into being, it switches the desktop's
+// accessibility support on (on that thread), without which many programs show nothing.
 class AtspiAccessibility : public Accessibility {
 public:
     explicit AtspiAccessibility(Workspace& workspace);

@@ -4,6 +4,7 @@
 #include "SystemIntegration/ContextReader.h"
 #include "SystemIntegration/PasswordGuard.h"
 #include "SystemIntegration/TextInjectionService.h"
+#include "SystemIntegration/Linux/Target/TargetWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -33,56 +34,6 @@ bool spinUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     }
     return true;
 }
-
-// The program in front: its own process, window and fields.
-class TargetWindow {
-public:
-    TargetWindow()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-            while (process_.canReadLine())
-                lines_ << QString::fromUtf8(process_.readLine()).chopped(1);
-        });
-        process_.start(ELLOWMARCH_TARGET_WINDOW);
-        EXPECT_TRUE(spinUntil([this] { return lines_.contains("ready"); })) << "the target window did not start";
-    }
-
-    ~TargetWindow()
-    {
-        process_.write("quit\n");
-        if (!spinUntil([this] { return process_.state() == QProcess::NotRunning; }, 3000))
-            process_.kill();
-        process_.waitForFinished(1000);
-    }
-
-    void command(const QString& line)
-    {
-        const qsizetype answered = lines_.count("ok");
-        process_.write((line + '\n').toUtf8());
-        EXPECT_TRUE(spinUntil([&] { return lines_.count("ok") > answered; })) << line.toStdString();
-    }
-
-    // The plain field's content as last reported.
-    QString plainText() const
-    {
-        for (auto line = lines_.crbegin(); line != lines_.crend(); ++line) {
-            if (line->startsWith("text "))
-                return line->mid(5);
-        }
-        return {};
-    }
-
-    qint64 processId() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-    QStringList lines_;
-};
 
 // Output of a command that may read the clipboard this process serves.
 QString run(const QString& program, const QStringList& arguments)
