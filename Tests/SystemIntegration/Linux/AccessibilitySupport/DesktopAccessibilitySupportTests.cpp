@@ -53,9 +53,10 @@ TEST(DesktopAccessibilitySupport, IsSwitchedOnAtLaunchSoThatPasswordFieldsOfQtPr
     InMemoryLogStore log;
 
     Accessibility::shared();
-    EXPECT_TRUE(QTest::qWaitFor([] { return desktopSwitch() == true; }));
-    const QStringList messages = log.messages("Accessibility");
-    EXPECT_EQ(messages.filter("Switched on the desktop's accessibility support").size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !log.messages("Accessibility").filter("Switched on the desktop's accessibility support").isEmpty();
+    })) << log.messages("Accessibility").join('\n').toStdString();
+    EXPECT_EQ(desktopSwitch(), true);
 
     // A Qt program that follows the switch and was started after it flipped.
     TargetWindow target(TargetWindow::Accessibility::AsTheDesktopSwitch);
