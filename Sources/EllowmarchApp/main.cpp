@@ -1,5 +1,6 @@
 #include "EllowmarchApp/StatusItem.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
+#include "Platform/Accessibility.h"
 #include "Platform/BuildInfo.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QString::fromUtf8(BuildInfo::bundleIdentifier));
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Created at launch so that desktop accessibility support is switched on before the
+    // user works in other programs: several toolkits only notice it when they start.
+    Accessibility::shared();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);
