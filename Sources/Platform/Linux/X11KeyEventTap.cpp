@@ -1,10 +1,12 @@
 #include "Platform/Linux/X11KeyEventTap.h"
 
 #include "Platform/KeyCodeTable.h"
+#include "Platform/Linux/X11OwnKeyEvents.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -25,6 +27,8 @@ bool X11KeyEventTap::start(Handler handler)
         stop();
         return false;
     }
+    findXTestDevices();
+    startTellingOwnKeysApart();
     handler_ = std::move(handler);
     loadInitialModifiers();
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
@@ -46,6 +50,11 @@ void X11KeyEventTap::stop()
     }
     handler_ = nullptr;
     modifiers_.clear();
+    xtestDevices_.clear();
+    if (markerWindow_) {
+        X11OwnKeyEvents::shared().removeWatcher(markerWindow_);
+        markerWindow_ = 0;
+    }
     if (display_) {
         XCloseDisplay(display_);
         display_ = nullptr;
@@ -73,6 +82,38 @@ bool X11KeyEventTap::selectRawKeyEvents()
     return true;
 }
 
+// The server's XTEST devices, which carry the keys of every client's XTEST requests, ours too.
+void X11KeyEventTap::findXTestDevices()
+{
+    const Atom isXTest = XInternAtom(display_, "XTEST Device", True);
+    if (isXTest == None)
+        return;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char* value = nullptr;
+        if (XIGetProperty(display_, devices[i].deviceid, isXTest, 0, 1, False, XA_INTEGER, &type, &format, &items,
+                          &remaining, &value) != Success)
+            continue;
+        if (format == 8 && items == 1 && value[0])
+            xtestDevices_.insert(devices[i].deviceid);
+        XFree(value);
+    }
+    XIFreeDeviceInfo(devices);
+}
+
+// The window only receives the marker that ends each batch of our own keys.
+void X11KeyEventTap::startTellingOwnKeysApart()
+{
+    markerWindow_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                                  CopyFromParent, 0, nullptr);
+    X11OwnKeyEvents::shared().addWatcher(display_, markerWindow_);
+}
+
 // A modifier already held when watching starts counts as down, so its release is a change.
 void X11KeyEventTap::loadInitialModifiers()
 {
@@ -90,18 +131,28 @@ void X11KeyEventTap::readEvents()
     while (display_ && XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (X11OwnKeyEvents::shared().takeMarker(markerWindow_, event))
+            continue;
         XGenericEventCookie* cookie = &event.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != xinputOpcode_ || !XGetEventData(display_, cookie))
             continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         const bool isKey = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
         const bool isRepeat = raw->flags & XIKeyRepeat;
+        const bool isXTest = xtestDevices_.contains(raw->sourceid);
         const int keycode = raw->detail;
         const bool isDown = cookie->evtype == XI_RawKeyPress;
         XFreeEventData(display_, cookie);
-        if (isKey && !isRepeat)
+        if (isKey && !isOwnKey(isXTest, keycode, isDown) && !isRepeat)
             handleKey(keycode, isDown);
     }
+}
+
+// Our paste keystroke lifts the modifier keys the user holds and presses them again: those
+// keys are no change of the user's.
+bool X11KeyEventTap::isOwnKey(bool isXTest, int keycode, bool isDown)
+{
+    return isXTest && X11OwnKeyEvents::shared().takeKey(markerWindow_, static_cast<unsigned>(keycode), isDown);
 }
 
 void X11KeyEventTap::handleKey(int keycode, bool isDown)

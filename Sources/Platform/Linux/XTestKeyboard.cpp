@@ -1,5 +1,7 @@
 #include "Platform/Linux/XTestKeyboard.h"
 
+#include "Platform/Linux/X11OwnKeyEvents.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -64,9 +66,10 @@ std::vector<unsigned> XTestKeyboard::heldModifierKeys()
     return held;
 }
 
-void XTestKeyboard::fake(unsigned keycode, bool down)
+void XTestKeyboard::fake(const std::vector<X11OwnKeyEvents::Key>& keys)
 {
-    XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+    for (const X11OwnKeyEvents::Key& key : keys)
+        XTestFakeKeyEvent(display_, key.keycode, key.isDown ? True : False, CurrentTime);
 }
 
 bool XTestKeyboard::postPasteKeystroke()
@@ -81,16 +84,26 @@ bool XTestKeyboard::postPasteKeystroke()
         return false;
 
     const std::vector<unsigned> held = heldModifierKeys();
-    for (unsigned keycode : held)
-        fake(keycode, false);
-    fake(control, true);
-    fake(v, true);
+    std::vector<X11OwnKeyEvents::Key> down;
+    std::vector<X11OwnKeyEvents::Key> up{{v, false}, {control, false}};
+    for (unsigned keycode : held) {
+        down.push_back({keycode, false});
+        up.push_back({keycode, true});
+    }
+    down.push_back({control, true});
+    down.push_back({v, true});
+
+    // Our own key watcher is told first, so it never takes these keys for the user's.
+    X11OwnKeyEvents& ownKeys = X11OwnKeyEvents::shared();
+    std::vector<X11OwnKeyEvents::Key> all = down;
+    all.insert(all.end(), up.begin(), up.end());
+    const std::uint32_t batch = ownKeys.willPost(all);
+
+    fake(down);
     XFlush(display_);
     usleep(keyHoldMicroseconds);
-    fake(v, false);
-    fake(control, false);
-    for (unsigned keycode : held)
-        fake(keycode, true);
+    fake(up);
+    ownKeys.didPost(display_, batch);
     XSync(display_, False);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Linux/X11OwnKeyEvents.h"
 #include "Platform/SyntheticKeyboard.h"
 
 #include <vector>
@@ -19,7 +20,7 @@ public:
 private:
     bool connect();
     std::vector<unsigned> heldModifierKeys();
-    void fake(unsigned keycode, bool down);
+    void fake(const std::vector<X11OwnKeyEvents::Key>& keys);
 
     Display* display_ = nullptr;
 };

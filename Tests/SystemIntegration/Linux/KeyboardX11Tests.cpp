@@ -3,7 +3,9 @@
 #include "Platform/KeyCodeTable.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/Linux/X11KeyboardAccess.h"
+#include "Platform/Linux/X11KeyEventTap.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
+#include "Platform/Linux/XTestKeyboard.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
@@ -128,6 +130,52 @@ TEST_F(KeyboardX11Test, RightCtrlDoubleTapTogglesHandsFree)
     EXPECT_EQ(after([&] { injector.release(rightCtrl); }), QStringList({"released"}));
     scheduler.advance(1);
     EXPECT_TRUE(events.isEmpty());
+}
+
+// The paste keystroke lifts the held trigger key and presses it again; the user, who holds
+// it for the next dictation, did neither.
+TEST_F(KeyboardX11Test, OwnPasteKeystrokeIsNoTriggerChange)
+{
+    ShortcutManager manager(TriggerKey::rightOption);
+    watch(manager);
+    XTestKeyboard keyboard;
+
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.5);
+    ASSERT_TRUE(keyboard.postPasteKeystroke());
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released", "end"}));
+
+    // Pasting while the trigger is up, then a quick tap: a single tap, no double tap.
+    ASSERT_TRUE(keyboard.postPasteKeystroke());
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
+    scheduler.advance(0.1);
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({"released"}));
+    scheduler.advance(0.35);
+    EXPECT_EQ(events, QStringList({"end"}));
+}
+
+// Neither the keys the paste lifts nor its own Ctrl reach the watcher, while XTEST keys of
+// another connection, the same keys included, still do.
+TEST_F(KeyboardX11Test, KeyTapLeavesOutOnlyOwnPastedKeys)
+{
+    X11KeyEventTap tap;
+    ASSERT_TRUE(tap.start([this](const KeyEventTap::FlagsChanged& change) {
+        events << QString::number(change.keyCode.value);
+    }));
+    const auto name = [](XKeyCode key) { return QString::number(KeyCodeTable::toMac(key).value); };
+    const QString alt = name(rightAlt);
+    const QString ctrl = name(leftCtrl);
+    XTestKeyboard keyboard;
+
+    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({alt}));
+    EXPECT_EQ(after([&] { injector.press(leftAlt); }), QStringList({name(leftAlt)}));
+    ASSERT_TRUE(keyboard.postPasteKeystroke());
+    ASSERT_TRUE(keyboard.postPasteKeystroke());
+    // Keys that leaked through would arrive before the injector's next one.
+    EXPECT_EQ(after([&] { injector.press(leftCtrl); }), QStringList({ctrl}));
+    EXPECT_EQ(after([&] { injector.release(leftCtrl); }), QStringList({ctrl}));
+    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({alt}));
+    injector.release(leftAlt);
 }
 
 // An open menu in another application grabs the keyboard; dictation must still start.
