@@ -86,17 +86,21 @@ struct Reference {
 using Clock = std::chrono::steady_clock;
 
 // How far a search of a window may go: a number of elements, and the time its caller waits.
+// Every loop of the search stops once they are spent: a container of thousands of children
+// would otherwise still be asked for each of them, one call at a time, long after its caller
+// gave up, and hold up every later call and the focus events queued behind it.
 struct SearchBounds {
     int elements;
     Clock::time_point deadline;
 
-    bool exhausted() { return --elements < 0 || Clock::now() >= deadline; }
+    bool exhausted() const { return elements <= 0 || Clock::now() >= deadline; }
 };
 
 AtspiAccessible* findFocused(AtspiAccessible* node, int depth, SearchBounds& bounds)
 {
     if (bounds.exhausted() || depth > maximumSearchDepth)
         return nullptr;
+    --bounds.elements;
     const States states(node);
     if (states.has(ATSPI_STATE_FOCUSED))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
@@ -107,7 +111,7 @@ AtspiAccessible* findFocused(AtspiAccessible* node, int depth, SearchBounds& bou
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(node, &error);
     clearError(error);
-    for (gint i = 0; i < count; ++i) {
+    for (gint i = 0; i < count && !bounds.exhausted(); ++i) {
         Reference child{atspi_accessible_get_child_at_index(node, i, &error)};
         clearError(error);
         if (!child.accessible)
@@ -130,7 +134,7 @@ AtspiAccessible* searchFocus(qint64 processId, Clock::time_point deadline)
     SearchBounds bounds{maximumSearchedElements, deadline};
     const gint applications = atspi_accessible_get_child_count(desktop, &error);
     clearError(error);
-    for (gint a = 0; a < applications && !found; ++a) {
+    for (gint a = 0; a < applications && !found && !bounds.exhausted(); ++a) {
         Reference application{atspi_accessible_get_child_at_index(desktop, a, &error)};
         clearError(error);
         if (!application.accessible)
@@ -141,7 +145,7 @@ AtspiAccessible* searchFocus(qint64 processId, Clock::time_point deadline)
             continue;
         const gint windows = atspi_accessible_get_child_count(application.accessible, &error);
         clearError(error);
-        for (gint w = 0; w < windows && !found; ++w) {
+        for (gint w = 0; w < windows && !found && !bounds.exhausted(); ++w) {
             Reference window{atspi_accessible_get_child_at_index(application.accessible, w, &error)};
             clearError(error);
             if (window.accessible && States(window.accessible).has(ATSPI_STATE_ACTIVE))
