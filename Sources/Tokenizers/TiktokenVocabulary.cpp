@@ -1,9 +1,9 @@
 #include "Tokenizers/TiktokenVocabulary.h"
 
+#include "Tokenizers/FileContents.h"
 #include "Tokenizers/TokenizerError.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <charconv>
@@ -19,10 +19,7 @@ constexpr int maximumRank = 1 << 22;
 
 std::vector<std::string> TiktokenVocabulary::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TokenizerError("cannot read the vocabulary " + path.toStdString() + ": " + file.errorString().toStdString());
-    return parse(file.readAll().toStdString());
+    return parse(readFileContents(path).toStdString());
 }
 
 std::vector<std::string> TiktokenVocabulary::parse(const std::string& contents)

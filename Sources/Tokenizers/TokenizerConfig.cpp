@@ -1,8 +1,8 @@
 #include "Tokenizers/TokenizerConfig.h"
 
+#include "Tokenizers/FileContents.h"
 #include "Tokenizers/TokenizerError.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,10 +24,7 @@ std::optional<std::string> markerToken(const QJsonValue& value)
 
 TokenizerConfig TokenizerConfig::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TokenizerError("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    return parse(file.readAll());
+    return parse(readFileContents(path));
 }
 
 TokenizerConfig TokenizerConfig::parse(const QByteArray& json)

@@ -1,9 +1,9 @@
 #include "Tokenizers/TokenizerJson.h"
 
 #include "Tokenizers/ByteLevelAlphabet.h"
+#include "Tokenizers/FileContents.h"
 #include "Tokenizers/TokenizerError.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,10 +156,7 @@ std::string readSplitPattern(const QJsonValue& preTokenizer)
 
 Tokenizer TokenizerJson::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TokenizerError("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    return parse(file.readAll());
+    return parse(readFileContents(path));
 }
 
 Tokenizer TokenizerJson::parse(const QByteArray& json)
