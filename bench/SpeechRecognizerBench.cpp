@@ -1,10 +1,9 @@
 // Speed of the speech recogniser on random-weight models with the real dimensions of
 // base, small and large-v3-turbo, against the same run's sgemm throughput and memory
 // bandwidth. Usage: speech_recognizer_bench [model folder] [model names...]
-#include "BenchModel.h"
-
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "SpeechRecognizer/WhisperDecoder.h"
 #include "SpeechRecognizer/WhisperEncoder.h"
 #include "SpeechRecognizer/WhisperModel.h"
@@ -19,7 +18,8 @@
 #include <filesystem>
 #include <vector>
 
-using namespace Whisper;
+using namespace SpeechRecognizer;
+using namespace TensorKernels;
 
 namespace {
 
@@ -91,17 +91,36 @@ struct Machine {
     double bandwidth;
 };
 
-void benchModel(const BenchModel& variant, const std::string& folder, const std::vector<Machine>& machines)
+struct Variant {
+    std::string name;
+    SyntheticModel model;
+};
+
+SyntheticModel withDimensions(WeightType weights, int width, int heads, int encoderLayers, int decoderLayers,
+                              int melBins, int vocabularySize)
+{
+    SyntheticModel m;
+    m.weights = weights;
+    m.width = width;
+    m.heads = heads;
+    m.encoderLayers = encoderLayers;
+    m.decoderLayers = decoderLayers;
+    m.melBins = melBins;
+    m.vocabularySize = vocabularySize;
+    return m;
+}
+
+void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines)
 {
     const std::string path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
         std::printf("writing %s ...\n", path.c_str());
-        variant.write(path);
+        variant.model.write(path);
     }
     for (const Machine& machine : machines) {
         RecognizerOptions options;
         options.threadCount = machine.threads;
-        const auto recognizer = SpeechRecognizer::load(path, options);
+        const auto recognizer = SpeechRecognizer::SpeechRecognizer::load(path, options);
         const WhisperModel& model = recognizer->model();
         ThreadPool& pool = recognizer->pool();
         std::vector<float> audio(30 * 16000);
@@ -150,10 +169,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string folder = argc > 1 ? argv[1] : "/tmp/ellowmarch-bench";
     std::filesystem::create_directories(folder);
-    const std::vector<BenchModel> variants = {
-        {"base", WeightType::F16, 512, 8, 6, 6, 80, 51865},
-        {"small", WeightType::Q8_0, 768, 12, 12, 12, 80, 51865},
-        {"turbo", WeightType::Q8_0, 1280, 20, 32, 4, 128, 51866},
+    const std::vector<Variant> variants = {
+        {"base", withDimensions(WeightType::F16, 512, 8, 6, 6, 80, 51865)},
+        {"small", withDimensions(WeightType::Q8_0, 768, 12, 12, 12, 80, 51865)},
+        {"turbo", withDimensions(WeightType::Q8_0, 1280, 20, 32, 4, 128, 51866)},
     };
     std::vector<Machine> machines;
     for (int threads : {1, 2, ThreadPool::hardwareThreads()}) {
@@ -164,7 +183,7 @@ int main(int argc, char** argv)
         std::printf("threads %2d: sgemm %7.1f GFLOPS, read bandwidth %6.1f GB/s\n", threads, machines.back().gflops,
                     machines.back().bandwidth);
     }
-    for (const BenchModel& variant : variants) {
+    for (const Variant& variant : variants) {
         bool wanted = argc <= 2;
         for (int i = 2; i < argc; ++i)
             wanted = wanted || variant.name == argv[i];

@@ -53,7 +53,7 @@ const QHash<QString, QString>& fallbackNames()
 {
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> result;
-        for (const auto& [name, code] : Whisper::SpeechRecognizer::languageNameTable()) {
+        for (const auto& [name, code] : SpeechRecognizer::SpeechRecognizer::languageNameTable()) {
             const QString key = QString::fromStdString(code);
             if (!result.contains(key))
                 result.insert(key, Text::capitalized(QString::fromStdString(name)));
@@ -151,7 +151,7 @@ const QSet<QString>& TranscriptionLanguage::supportedCodes()
 {
     static const QSet<QString> codes = [] {
         QSet<QString> result;
-        for (const std::string& code : Whisper::SpeechRecognizer::supportedLanguageCodes())
+        for (const std::string& code : SpeechRecognizer::SpeechRecognizer::supportedLanguageCodes())
             result.insert(QString::fromStdString(code));
         return result;
     }();
@@ -161,7 +161,7 @@ const QSet<QString>& TranscriptionLanguage::supportedCodes()
 QList<TranscriptionLanguage> TranscriptionLanguage::allLanguages()
 {
     QList<std::pair<QString, TranscriptionLanguage>> named;
-    for (const std::string& code : Whisper::SpeechRecognizer::supportedLanguageCodes()) {
+    for (const std::string& code : SpeechRecognizer::SpeechRecognizer::supportedLanguageCodes()) {
         const TranscriptionLanguage language(QString::fromStdString(code));
         named.append({language.displayName(), language});
     }

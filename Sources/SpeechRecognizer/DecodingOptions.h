@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 enum class Task { Transcribe, Translate };
 
@@ -29,4 +29,4 @@ struct DecodingOptions {
     double windowClipTime = 1.0;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

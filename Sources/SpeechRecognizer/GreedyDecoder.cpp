@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -114,4 +116,4 @@ std::vector<float> GreedyDecoder::languageLogProbabilities(WhisperDecoder& decod
     return logProbabilities;
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

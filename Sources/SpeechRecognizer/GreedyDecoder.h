@@ -8,7 +8,7 @@ namespace Tokenizers {
 struct WhisperSpecialTokens;
 }
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 class WhisperDecoder;
 
@@ -32,4 +32,4 @@ public:
                                                        const Tokenizers::WhisperSpecialTokens& special);
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // The most likely language of a clip and the natural-log probability of each language.
 struct LanguageDetection {
@@ -11,4 +11,4 @@ struct LanguageDetection {
     std::map<std::string, float> logProbabilities;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -1,6 +1,6 @@
 #include "SpeechRecognizer/LanguageNames.h"
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 const std::vector<std::pair<std::string, std::string>>& LanguageNames::table()
 {
@@ -32,4 +32,4 @@ const std::vector<std::pair<std::string, std::string>>& LanguageNames::table()
     return names;
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // English names (lower case) of the recogniser's languages with their codes, the usual
 // aliases included, so several names may share a code. Codes come in token order, each
@@ -14,4 +14,4 @@ public:
     static const std::vector<std::pair<std::string, std::string>>& table();
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

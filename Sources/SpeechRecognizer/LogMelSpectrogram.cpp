@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -74,4 +76,4 @@ LogMelSpectrogram::LogMelSpectrogram(ThreadPool& pool, const float* samples, std
         v = (std::max(v, ceiling - 8.0f) + 4.0f) / 4.0f;
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <vector>
 
+namespace TensorKernels {
 class ThreadPool;
+}
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // The log-mel spectrogram of 16 kHz audio followed by 30 s of silence (the window the
 // model always sees): 400-point periodic-Hann STFT every 160 samples with reflected
@@ -18,7 +20,7 @@ public:
     static constexpr int windowFrames = 3000;
 
     // filters: [bins x 201]
-    LogMelSpectrogram(ThreadPool& pool, const float* samples, std::size_t count, const std::vector<float>& filters,
+    LogMelSpectrogram(TensorKernels::ThreadPool& pool, const float* samples, std::size_t count, const std::vector<float>& filters,
                       int bins);
 
     int bins() const { return m_bins; }
@@ -33,4 +35,4 @@ private:
     std::vector<float> m_values; // [frames x bins]
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 MappedFile::MappedFile(const std::string& path)
 {
@@ -40,4 +40,4 @@ MappedFile::~MappedFile()
         ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

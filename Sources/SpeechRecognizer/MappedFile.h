@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // A whole file mapped read-only into memory; the pages are shared by every user.
 class MappedFile {
@@ -22,4 +22,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::vector<float> MelFilterBank::slaney(int bins)
     return filters;
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

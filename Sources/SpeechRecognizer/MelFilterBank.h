@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // Triangular mel filters on the Slaney scale with Slaney area normalisation, 0 to 8 kHz,
 // for a 400-point FFT at 16 kHz: the matrix the models were trained with.
@@ -14,4 +14,4 @@ public:
     static std::vector<float> slaney(int bins);
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

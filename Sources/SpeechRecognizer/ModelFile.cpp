@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
-constexpr int melFftBins = 201;
 constexpr int maxDimensions = 4;
 constexpr int maxNameLength = 256;
 constexpr std::size_t maxTokenBytes = 4096;
@@ -106,8 +107,8 @@ void ModelFile::readHeader(Reader& reader)
 void ModelFile::readMelFilters(Reader& reader)
 {
     m_melFilterBins = reader.count("mel filter count", 1, 1 << 10);
-    reader.count("mel filter length", melFftBins, melFftBins);
-    const std::size_t n = static_cast<std::size_t>(m_melFilterBins) * melFftBins;
+    reader.count("mel filter length", melFilterLength, melFilterLength);
+    const std::size_t n = static_cast<std::size_t>(m_melFilterBins) * melFilterLength;
     m_melFilters.resize(n);
     std::memcpy(m_melFilters.data(), reader.take(n * sizeof(float), "the mel filters"), n * sizeof(float));
 }
@@ -154,4 +155,4 @@ void ModelFile::readTensor(Reader& reader)
         reader.fail("tensor " + name + " appears twice");
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

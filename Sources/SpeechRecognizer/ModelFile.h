@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpeechRecognizer/MappedFile.h"
+#include "SpeechRecognizer/MelFilterBank.h"
 #include "TensorKernels/WeightType.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 struct HyperParameters {
     int vocabularySize = 0;
@@ -26,7 +27,7 @@ struct HyperParameters {
 };
 
 struct TensorRecord {
-    WeightType type = WeightType::F32;
+    TensorKernels::WeightType type = TensorKernels::WeightType::F32;
     std::vector<std::size_t> shape; // outermost first, as the network code names it
     const std::uint8_t* data = nullptr;
     std::size_t bytes = 0;
@@ -40,12 +41,13 @@ struct TensorRecord {
 class ModelFile {
 public:
     static constexpr std::uint32_t magic = 0x67676d6c;
+    static constexpr int melFilterLength = MelFilterBank::fftBins;
 
     explicit ModelFile(const std::string& path);
 
     const HyperParameters& hyperParameters() const { return m_hyper; }
     int melFilterBins() const { return m_melFilterBins; }
-    const std::vector<float>& melFilters() const { return m_melFilters; } // [bins x 201]
+    const std::vector<float>& melFilters() const { return m_melFilters; } // [bins x melFilterLength]
     const std::vector<std::string>& vocabulary() const { return m_vocabulary; }
     const std::map<std::string, TensorRecord>& tensors() const { return m_tensors; }
     const std::string& path() const { return m_path; }
@@ -68,4 +70,4 @@ private:
     std::map<std::string, TensorRecord> m_tensors;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 namespace {
 constexpr std::size_t windowPositions = 1500;
@@ -16,4 +16,4 @@ std::size_t RecognizerOptions::audioPositions(std::size_t frames) const
     return std::clamp(needed, std::min(audioContextFloor, windowPositions), windowPositions);
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

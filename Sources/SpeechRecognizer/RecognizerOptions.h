@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // How a loaded model runs. The encoder sees only as many positions (20 ms each) as the
 // audio of a window needs plus a margin, never fewer than the floor, unless the full
@@ -17,4 +17,4 @@ struct RecognizerOptions {
     std::size_t audioPositions(std::size_t frames) const;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

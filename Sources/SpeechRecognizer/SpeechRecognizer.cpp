@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cmath>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -163,4 +165,4 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
     return results;
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

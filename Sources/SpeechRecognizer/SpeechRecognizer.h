@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
+namespace TensorKernels {
 class ThreadPool;
+}
 
 namespace Tokenizers {
 class WhisperTokenizer;
 }
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 class WhisperModel;
 
@@ -53,7 +55,7 @@ public:
 
     const WhisperModel& model() const { return *m_model; }
     const RecognizerOptions& options() const { return m_options; }
-    ThreadPool& pool() const { return *m_pool; }
+    TensorKernels::ThreadPool& pool() const { return *m_pool; }
 
 private:
     SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options);
@@ -64,7 +66,7 @@ private:
     std::unique_ptr<const WhisperModel> m_model;
     std::unique_ptr<const Tokenizers::WhisperTokenizer> m_tokenizer;
     RecognizerOptions m_options;
-    std::unique_ptr<ThreadPool> m_pool;
+    std::unique_ptr<TensorKernels::ThreadPool> m_pool;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

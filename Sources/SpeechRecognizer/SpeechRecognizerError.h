@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // A model that cannot be loaded or input that cannot be recognised; what() is a
 // sentence fit to be shown to the user.
@@ -11,4 +11,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 // The decoded text of one 30-s window.
 struct TranscriptionResult {
@@ -14,4 +14,4 @@ struct TranscriptionResult {
     double noSpeechProbability = 0.0;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

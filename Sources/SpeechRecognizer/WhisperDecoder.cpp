@@ -1,15 +1,18 @@
 #include "SpeechRecognizer/WhisperDecoder.h"
 
-#include "SpeechRecognizer/Attention.h"
 #include "SpeechRecognizer/SpeechRecognizerError.h"
-#include "SpeechRecognizer/TransformerOps.h"
+#include "SpeechRecognizer/WhisperLayers.h"
 #include "SpeechRecognizer/WhisperModel.h"
+#include "TensorKernels/Attention.h"
 #include "TensorKernels/MatMul.h"
 #include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/TransformerOps.h"
 
 #include <algorithm>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 WhisperDecoder::WhisperDecoder(ThreadPool& pool, const WhisperModel& model)
     : m_pool(pool)
@@ -21,6 +24,12 @@ WhisperDecoder::WhisperDecoder(ThreadPool& pool, const WhisperModel& model)
     m_selfValues.assign(layers, std::vector<float>(capacity() * m_width));
     m_crossKeys.resize(layers);
     m_crossValues.resize(layers);
+}
+
+TensorKernels::AttentionHeads WhisperDecoder::heads() const
+{
+    const auto count = static_cast<std::size_t>(m_model.hyper().textHeads);
+    return {count, count, m_width / count};
 }
 
 std::size_t WhisperDecoder::capacity() const
@@ -59,14 +68,14 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
     for (std::size_t l = 0; l < m_model.decoderBlocks.size(); ++l) {
         selfAttention(l, x, count);
         crossAttention(l, x, count);
-        TransformerOps::feedForward(m_pool, m_model.decoderBlocks[l], x, count);
+        WhisperLayers::feedForward(m_pool, m_model.decoderBlocks[l], x, count);
     }
     m_length += count;
 
     std::vector<float> picked(rows.size() * m_width);
     for (std::size_t r = 0; r < rows.size(); ++r)
         std::copy_n(x.begin() + static_cast<long>(rows[r] * m_width), m_width, picked.begin() + static_cast<long>(r * m_width));
-    const std::vector<float> normed = TransformerOps::layerNorm(m_pool, picked, rows.size(), m_model.decoderNorm);
+    const std::vector<float> normed = WhisperLayers::layerNorm(m_pool, picked, rows.size(), m_model.decoderNorm);
     std::vector<float> logits(rows.size() * vocabulary);
     MatMul::multiply(m_pool, normed.data(), rows.size(), m_model.tokenEmbedding, nullptr, logits.data());
     return logits;
@@ -75,25 +84,25 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
 void WhisperDecoder::selfAttention(std::size_t layer, std::vector<float>& x, std::size_t count)
 {
     const AttentionWeights& a = m_model.decoderBlocks[layer].selfAttention;
-    const std::vector<float> normed = TransformerOps::layerNorm(m_pool, x, count, a.norm);
+    const std::vector<float> normed = WhisperLayers::layerNorm(m_pool, x, count, a.norm);
     const auto qkv = TransformerOps::linears(m_pool, normed.data(), count, {&a.query, &a.key, &a.value});
     std::copy(qkv[1].begin(), qkv[1].end(), m_selfKeys[layer].begin() + static_cast<long>(m_length * m_width));
     std::copy(qkv[2].begin(), qkv[2].end(), m_selfValues[layer].begin() + static_cast<long>(m_length * m_width));
     std::vector<float> attended(count * m_width);
     Attention::run(m_pool, qkv[0].data(), count, m_selfKeys[layer].data(), m_selfValues[layer].data(), m_length + count,
-                   m_width, static_cast<std::size_t>(m_model.hyper().textHeads), m_length, attended.data());
+                   heads(), m_length, attended.data());
     TransformerOps::add(m_pool, x, TransformerOps::linear(m_pool, attended.data(), count, a.out));
 }
 
 void WhisperDecoder::crossAttention(std::size_t layer, std::vector<float>& x, std::size_t count)
 {
     const AttentionWeights& a = m_model.decoderBlocks[layer].crossAttention;
-    const std::vector<float> normed = TransformerOps::layerNorm(m_pool, x, count, a.norm);
+    const std::vector<float> normed = WhisperLayers::layerNorm(m_pool, x, count, a.norm);
     const std::vector<float> q = TransformerOps::linear(m_pool, normed.data(), count, a.query);
     std::vector<float> attended(count * m_width);
     Attention::run(m_pool, q.data(), count, m_crossKeys[layer].data(), m_crossValues[layer].data(), m_audioPositions,
-                   m_width, static_cast<std::size_t>(m_model.hyper().textHeads), std::nullopt, attended.data());
+                   heads(), std::nullopt, attended.data());
     TransformerOps::add(m_pool, x, TransformerOps::linear(m_pool, attended.data(), count, a.out));
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "TensorKernels/Attention.h"
+
 #include <cstddef>
 #include <vector>
 
+namespace TensorKernels {
 class ThreadPool;
+}
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 class WhisperModel;
 
@@ -14,7 +18,7 @@ class WhisperModel;
 // recognition has its own decoder over the shared model.
 class WhisperDecoder {
 public:
-    WhisperDecoder(ThreadPool& pool, const WhisperModel& model);
+    WhisperDecoder(TensorKernels::ThreadPool& pool, const WhisperModel& model);
 
     // Computes the cross-attention keys/values of every layer from [positions x width]
     // encoder output and empties the cache.
@@ -29,10 +33,11 @@ public:
     std::vector<float> decode(const std::vector<int>& tokens, const std::vector<std::size_t>& rows);
 
 private:
+    TensorKernels::AttentionHeads heads() const;
     void selfAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
     void crossAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
 
-    ThreadPool& m_pool;
+    TensorKernels::ThreadPool& m_pool;
     const WhisperModel& m_model;
     std::size_t m_width;
     std::size_t m_length = 0;
@@ -43,4 +48,4 @@ private:
     std::vector<std::vector<float>> m_crossValues;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

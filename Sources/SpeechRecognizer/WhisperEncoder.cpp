@@ -1,12 +1,15 @@
 #include "SpeechRecognizer/WhisperEncoder.h"
 
-#include "SpeechRecognizer/Attention.h"
 #include "SpeechRecognizer/LogMelSpectrogram.h"
-#include "SpeechRecognizer/TransformerOps.h"
+#include "SpeechRecognizer/WhisperLayers.h"
 #include "SpeechRecognizer/WhisperModel.h"
+#include "TensorKernels/Attention.h"
 #include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/TransformerOps.h"
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -35,13 +38,14 @@ void encoderBlock(ThreadPool& pool, const WhisperModel& model, const Transformer
 {
     const auto width = static_cast<std::size_t>(model.hyper().audioState);
     const AttentionWeights& a = block.selfAttention;
-    const std::vector<float> normed = TransformerOps::layerNorm(pool, x, positions, a.norm);
+    const std::vector<float> normed = WhisperLayers::layerNorm(pool, x, positions, a.norm);
     const auto qkv = TransformerOps::linears(pool, normed.data(), positions, {&a.query, &a.key, &a.value});
     std::vector<float> attended(positions * width);
-    Attention::run(pool, qkv[0].data(), positions, qkv[1].data(), qkv[2].data(), positions, width,
-                   static_cast<std::size_t>(model.hyper().audioHeads), std::nullopt, attended.data());
+    const auto heads = static_cast<std::size_t>(model.hyper().audioHeads);
+    Attention::run(pool, qkv[0].data(), positions, qkv[1].data(), qkv[2].data(), positions, {heads, heads, width / heads},
+                   std::nullopt, attended.data());
     TransformerOps::add(pool, x, TransformerOps::linear(pool, attended.data(), positions, a.out));
-    TransformerOps::feedForward(pool, block, x, positions);
+    WhisperLayers::feedForward(pool, block, x, positions);
 }
 
 }
@@ -67,7 +71,7 @@ std::vector<float> WhisperEncoder::encode(ThreadPool& pool, const WhisperModel& 
 
     for (const TransformerBlock& block : model.encoderBlocks)
         encoderBlock(pool, model, block, x, positions);
-    return TransformerOps::layerNorm(pool, x, positions, model.encoderNorm);
+    return WhisperLayers::layerNorm(pool, x, positions, model.encoderNorm);
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

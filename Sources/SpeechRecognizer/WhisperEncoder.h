@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <vector>
 
+namespace TensorKernels {
 class ThreadPool;
+}
 
-namespace Whisper {
+namespace SpeechRecognizer {
 
 class LogMelSpectrogram;
 class WhisperModel;
@@ -16,8 +18,8 @@ class WhisperModel;
 class WhisperEncoder {
 public:
     // Returns [positions x width].
-    static std::vector<float> encode(ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
+    static std::vector<float> encode(TensorKernels::ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
                                      std::size_t firstFrame, std::size_t positions);
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

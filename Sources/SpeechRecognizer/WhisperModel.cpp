@@ -5,7 +5,9 @@
 
 #include <set>
 
-namespace Whisper {
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -147,4 +149,4 @@ WhisperModel::WhisperModel(const ModelFile& file)
     loader.requireAllUsed();
 }
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SpeechRecognizer/ModelFile.h"
+#include "TensorKernels/LayerNormWeights.h"
+#include "TensorKernels/LinearWeights.h"
 #include "TensorKernels/WeightMatrix.h"
 #include "Tokenizers/WhisperSpecialTokens.h"
 
@@ -8,33 +10,22 @@
 #include <string>
 #include <vector>
 
-namespace Whisper {
-
-struct LayerNormWeights {
-    std::vector<float> gamma;
-    std::vector<float> beta;
-};
-
-struct LinearWeights {
-    WeightMatrix weight;     // [out x in]
-    std::vector<float> bias; // empty when the layer has none
-    const float* biasData() const { return bias.empty() ? nullptr : bias.data(); }
-};
+namespace SpeechRecognizer {
 
 struct AttentionWeights {
-    LayerNormWeights norm;
-    LinearWeights query;
-    LinearWeights key;
-    LinearWeights value;
-    LinearWeights out;
+    TensorKernels::LayerNormWeights norm;
+    TensorKernels::LinearWeights query;
+    TensorKernels::LinearWeights key;
+    TensorKernels::LinearWeights value;
+    TensorKernels::LinearWeights out;
 };
 
 struct TransformerBlock {
     AttentionWeights selfAttention;
     AttentionWeights crossAttention; // decoder blocks only
-    LayerNormWeights mlpNorm;
-    LinearWeights mlpUp;
-    LinearWeights mlpDown;
+    TensorKernels::LayerNormWeights mlpNorm;
+    TensorKernels::LinearWeights mlpUp;
+    TensorKernels::LinearWeights mlpDown;
 };
 
 // The weights of one Whisper model, checked name by name and shape by shape against its
@@ -48,16 +39,16 @@ public:
     const std::vector<float>& melFilters() const { return m_melFilters; }
     const std::vector<std::string>& vocabulary() const { return m_vocabulary; }
 
-    LinearWeights conv1; // [width x melBins*3]
-    LinearWeights conv2; // [width x width*3]
+    TensorKernels::LinearWeights conv1; // [width x melBins*3]
+    TensorKernels::LinearWeights conv2; // [width x width*3]
     std::vector<float> audioPositions; // [audioContext x width]
     std::vector<TransformerBlock> encoderBlocks;
-    LayerNormWeights encoderNorm;
+    TensorKernels::LayerNormWeights encoderNorm;
 
-    WeightMatrix tokenEmbedding; // [vocabulary x width], also the output projection
+    TensorKernels::WeightMatrix tokenEmbedding; // [vocabulary x width], also the output projection
     std::vector<float> textPositions; // [textContext x width]
     std::vector<TransformerBlock> decoderBlocks;
-    LayerNormWeights decoderNorm;
+    TensorKernels::LayerNormWeights decoderNorm;
 
 private:
     class Loader;
@@ -69,4 +60,4 @@ private:
     std::vector<std::string> m_vocabulary;
 };
 
-} // namespace Whisper
+} // namespace SpeechRecognizer

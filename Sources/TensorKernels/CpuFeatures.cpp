@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+namespace TensorKernels {
+
 namespace {
+
 std::atomic<bool> portableForced{false};
 
 bool detect()
@@ -10,7 +13,8 @@ bool detect()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
 }
-}
+
+} // namespace
 
 bool CpuFeatures::hasAvx2()
 {
@@ -22,3 +26,5 @@ void CpuFeatures::forcePortable(bool portable)
 {
     portableForced.store(portable);
 }
+
+} // namespace TensorKernels

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+namespace TensorKernels {
+
 float Half::toFloat(std::uint16_t h)
 {
     const std::uint32_t sign = static_cast<std::uint32_t>(h & 0x8000u) << 16;
@@ -59,7 +61,9 @@ std::uint16_t Half::fromFloat(float f)
     return sign | static_cast<std::uint16_t>(half);
 }
 
-__attribute__((target("avx2,f16c"))) static void toFloatF16c(const std::uint16_t* src, float* dst, std::size_t n)
+namespace {
+
+__attribute__((target("avx2,f16c"))) void toFloatF16c(const std::uint16_t* src, float* dst, std::size_t n)
 {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -67,6 +71,8 @@ __attribute__((target("avx2,f16c"))) static void toFloatF16c(const std::uint16_t
     for (; i < n; ++i)
         dst[i] = Half::toFloat(src[i]);
 }
+
+} // namespace
 
 void Half::toFloat(const std::uint16_t* src, float* dst, std::size_t n)
 {
@@ -77,3 +83,5 @@ void Half::toFloat(const std::uint16_t* src, float* dst, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = toFloat(src[i]);
 }
+
+} // namespace TensorKernels

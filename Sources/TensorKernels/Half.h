@@ -4,9 +4,10 @@
 #include <cstdint>
 
 // IEEE binary16 conversion, round to nearest even (what F16C does).
-class Half {
-public:
-    static float toFloat(std::uint16_t h);
-    static std::uint16_t fromFloat(float f);
-    static void toFloat(const std::uint16_t* src, float* dst, std::size_t n);
-};
+namespace TensorKernels::Half {
+
+float toFloat(std::uint16_t h);
+std::uint16_t fromFloat(float f);
+void toFloat(const std::uint16_t* src, float* dst, std::size_t n);
+
+} // namespace TensorKernels::Half

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace TensorKernels {
+
 namespace {
 
 constexpr std::size_t gemvRowLimit = 4;
@@ -104,7 +106,7 @@ std::vector<Tile> gemmTiles(std::span<const MatMul::Product> products, std::size
     return tiles(products, panelRows, m, inputChunk);
 }
 
-}
+} // namespace
 
 void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
 {
@@ -124,3 +126,5 @@ void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span
             runGemm(list[i], x);
     });
 }
+
+} // namespace TensorKernels

@@ -5,22 +5,26 @@
 #include <cstddef>
 #include <span>
 
+namespace TensorKernels {
+
 class ThreadPool;
 
 // y[m x w.rows] = x[m x w.cols] * W^T (+ bias), the product of every linear layer.
 // Few input rows stream the weights once through the dot kernels (memory bound);
 // more rows go through sgemm on tiles of weight rows, dequantised per tile.
-class MatMul {
-public:
-    struct Product {
-        const WeightMatrix* weights;
-        const float* bias; // may be null
-        float* out;
-    };
+namespace MatMul {
 
-    static void multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias,
-                         float* y);
-    // Several products of the same input (query, key and value, say) as one job, so the
-    // threads meet once instead of once per product.
-    static void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+struct Product {
+    const WeightMatrix* weights;
+    const float* bias; // may be null
+    float* out;
 };
+
+void multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y);
+// Several products of the same input (query, key and value, say) as one job, so the
+// threads meet once instead of once per product.
+void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+
+} // namespace MatMul
+
+} // namespace TensorKernels

@@ -4,6 +4,8 @@
 #include <exception>
 #include <immintrin.h>
 
+namespace TensorKernels {
+
 struct ThreadPool::Job {
     std::size_t count = 0;
     const std::function<void(std::size_t)>* task = nullptr;
@@ -17,7 +19,7 @@ struct ThreadPool::Job {
 void ThreadPool::SpinLock::lock()
 {
     while (!try_lock())
-        while (m_locked.load(std::memory_order_relaxed))
+        while (locked_.load(std::memory_order_relaxed))
             _mm_pause();
 }
 
@@ -120,3 +122,5 @@ void ThreadPool::workerLoop()
     while (const std::shared_ptr<Job> job = nextJob())
         runItems(*job);
 }
+
+} // namespace TensorKernels

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace TensorKernels {
+
 // Fixed set of worker threads running index ranges. Several callers may run jobs at
 // the same time; each caller works on its own job too, so a pool of one thread is
 // the caller alone. Jobs must not start further jobs on the same pool.
@@ -36,11 +38,11 @@ private:
     class SpinLock {
     public:
         void lock();
-        bool try_lock() { return !m_locked.exchange(true, std::memory_order_acquire); }
-        void unlock() { m_locked.store(false, std::memory_order_release); }
+        bool try_lock() { return !locked_.exchange(true, std::memory_order_acquire); }
+        void unlock() { locked_.store(false, std::memory_order_release); }
 
     private:
-        std::atomic<bool> m_locked{false};
+        std::atomic<bool> locked_{false};
     };
 
     void workerLoop();
@@ -57,3 +59,5 @@ private:
     // decoding starts a job per layer and token, and waking sleepers costs more than the work.
     std::atomic<unsigned long> generation_{0};
 };
+
+} // namespace TensorKernels

@@ -2,6 +2,7 @@
 
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
+#include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/Quantization.h"
 
 #include <algorithm>
@@ -11,7 +12,13 @@
 #include <immintrin.h>
 #include <vector>
 
+namespace TensorKernels {
+
 namespace {
+
+using QuantBlocks::halfBytes;
+using QuantBlocks::q8_0Bytes;
+
 
 // ---- portable ----
 
@@ -34,14 +41,15 @@ float dotF16Portable(const std::uint16_t* w, const float* x, std::size_t n)
 float dotQ8_0Portable(const std::uint8_t* row, const float* x, std::size_t n)
 {
     float sum = 0.0f;
-    for (std::size_t b = 0; b < n / 32; ++b) {
-        const std::uint8_t* block = row + b * 34;
+    constexpr std::size_t weights = QuantBlocks::weights;
+    for (std::size_t b = 0; b < n / weights; ++b) {
+        const std::uint8_t* block = row + b * q8_0Bytes;
         std::uint16_t dh;
-        std::memcpy(&dh, block, 2);
-        const auto* q = reinterpret_cast<const std::int8_t*>(block + 2);
+        std::memcpy(&dh, block, halfBytes);
+        const auto* q = reinterpret_cast<const std::int8_t*>(block + halfBytes);
         float blockSum = 0.0f;
-        for (int j = 0; j < 32; ++j)
-            blockSum += static_cast<float>(q[j]) * x[b * 32 + j];
+        for (std::size_t j = 0; j < weights; ++j)
+            blockSum += static_cast<float>(q[j]) * x[b * weights + j];
         sum += blockSum * Half::toFloat(dh);
     }
     return sum;
@@ -108,7 +116,7 @@ __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w
 // Eight quants of a Q8_0 block as floats.
 __attribute__((target("avx2,fma,f16c"))) inline __m256 part(const std::uint8_t* block, int i)
 {
-    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + 8 * i))));
+    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + halfBytes + 8 * i))));
 }
 
 // One block: the 32 products summed in two independent chains, then scaled once.
@@ -119,20 +127,21 @@ __attribute__((target("avx2,fma,f16c"))) inline __m256 blockQ8_0(const std::uint
     even = _mm256_fmadd_ps(part(block, 2), _mm256_loadu_ps(x + 16), even);
     odd = _mm256_fmadd_ps(part(block, 3), _mm256_loadu_ps(x + 24), odd);
     std::uint16_t dh;
-    std::memcpy(&dh, block, 2);
+    std::memcpy(&dh, block, halfBytes);
     return _mm256_fmadd_ps(_mm256_add_ps(even, odd), _mm256_set1_ps(_cvtsh_ss(dh)), acc);
 }
 
 __attribute__((target("avx2,fma,f16c"))) float dotQ8_0Avx2(const std::uint8_t* row, const float* x, std::size_t n)
 {
     __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    const std::size_t blocks = n / 32;
+    constexpr std::size_t weights = QuantBlocks::weights;
+    const std::size_t blocks = n / weights;
     std::size_t b = 0;
     for (; b + 4 <= blocks; b += 4)
-        for (int k = 0; k < 4; ++k)
-            acc[k] = blockQ8_0(row + (b + k) * 34, x + (b + k) * 32, acc[k]);
+        for (std::size_t k = 0; k < 4; ++k)
+            acc[k] = blockQ8_0(row + (b + k) * q8_0Bytes, x + (b + k) * weights, acc[k]);
     for (; b < blocks; ++b)
-        acc[0] = blockQ8_0(row + b * 34, x + b * 32, acc[0]);
+        acc[0] = blockQ8_0(row + b * q8_0Bytes, x + b * weights, acc[0]);
     return horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
 }
 
@@ -225,7 +234,7 @@ private:
     std::vector<float> values_;
 };
 
-}
+} // namespace
 
 float VectorKernels::dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n)
 {
@@ -288,3 +297,5 @@ void VectorKernels::add(float* x, const float* y, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         x[i] += y[i];
 }
+
+} // namespace TensorKernels

@@ -7,16 +7,17 @@
 
 // Per-vector maths. dot and softmax run AVX2/FMA/F16C code when CpuFeatures allows it
 // and a portable version otherwise; the two agree within float rounding.
-class VectorKernels {
-public:
-    // Dot product of a weight row of n elements (any WeightType) with n floats.
-    static float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
-    // In place: x = softmax(x).
-    static void softmax(float* x, std::size_t n);
-    // out = (x - mean) / sqrt(var + eps) * gamma + beta.
-    static void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
-    // In place: x = x * Phi(x), the erf form of GELU.
-    static void gelu(float* x, std::size_t n);
-    // In place: x += y.
-    static void add(float* x, const float* y, std::size_t n);
-};
+namespace TensorKernels::VectorKernels {
+
+// Dot product of a weight row of n elements (any WeightType) with n floats.
+float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
+// In place: x = softmax(x).
+void softmax(float* x, std::size_t n);
+// out = (x - mean) / sqrt(var + eps) * gamma + beta.
+void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
+// In place: x = x * Phi(x), the erf form of GELU.
+void gelu(float* x, std::size_t n);
+// In place: x += y.
+void add(float* x, const float* y, std::size_t n);
+
+} // namespace TensorKernels::VectorKernels

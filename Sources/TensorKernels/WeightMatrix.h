@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TensorKernels {
+
 // A read-only view of a row-major weight matrix [rows x cols] stored in any
 // WeightType; the bytes belong to someone else (usually a mapped model file).
 struct WeightMatrix {
@@ -18,3 +20,5 @@ struct WeightMatrix {
     // Writes row r as cols floats.
     void dequantizeRow(std::size_t r, float* out) const;
 };
+
+} // namespace TensorKernels

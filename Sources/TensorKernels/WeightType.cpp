@@ -1,5 +1,9 @@
 #include "TensorKernels/WeightType.h"
 
+#include "TensorKernels/QuantBlocks.h"
+
+namespace TensorKernels {
+
 std::optional<WeightType> WeightTypeInfo::fromNumber(int number)
 {
     switch (number) {
@@ -16,19 +20,19 @@ std::optional<WeightType> WeightTypeInfo::fromNumber(int number)
 
 std::size_t WeightTypeInfo::blockElements(WeightType type)
 {
-    return type == WeightType::F32 || type == WeightType::F16 ? 1 : 32;
+    return type == WeightType::F32 || type == WeightType::F16 ? 1 : QuantBlocks::weights;
 }
 
 std::size_t WeightTypeInfo::blockBytes(WeightType type)
 {
     switch (type) {
     case WeightType::F32: return 4;
-    case WeightType::F16: return 2;
-    case WeightType::Q4_0: return 18;
-    case WeightType::Q4_1: return 20;
-    case WeightType::Q5_0: return 22;
-    case WeightType::Q5_1: return 24;
-    case WeightType::Q8_0: return 34;
+    case WeightType::F16: return QuantBlocks::halfBytes;
+    case WeightType::Q4_0: return QuantBlocks::q4_0Bytes;
+    case WeightType::Q4_1: return QuantBlocks::q4_1Bytes;
+    case WeightType::Q5_0: return QuantBlocks::q5_0Bytes;
+    case WeightType::Q5_1: return QuantBlocks::q5_1Bytes;
+    case WeightType::Q8_0: return QuantBlocks::q8_0Bytes;
     }
     return 0;
 }
@@ -52,3 +56,5 @@ const char* WeightTypeInfo::name(WeightType type)
     }
     return "?";
 }
+
+} // namespace TensorKernels

@@ -1,9 +1,9 @@
 #include "Golden.h"
 #include "Support/TestData.h"
-#include "TestModel.h"
 
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/MelFilterBank.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "TensorKernels/ThreadPool.h"
 
 #include <QFile>
@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 
-using namespace Whisper;
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -81,7 +83,7 @@ void expectFrames(const LogMelSpectrogram& mel, const Golden& golden, const std:
                 << prefix << " frame " << frames[f] << " bin " << b;
 }
 
-}
+} // namespace
 
 TEST(MelFilterBank, SlaneyFiltersEqualTheReferenceMatrices)
 {
@@ -130,7 +132,7 @@ TEST(LogMelSpectrogram, MatchesTheReferenceOnTonesAndSpeech)
 {
     ThreadPool pool(2);
     const Golden golden(QStringLiteral("frontend.txt"));
-    const std::vector<float> tones = TestModel::goldenAudio();
+    const std::vector<float> tones = SyntheticModel::goldenAudio();
     const LogMelSpectrogram mel(pool, tones.data(), tones.size(), MelFilterBank::slaney(80), 80);
     expectFrames(mel, golden, "tones", 2e-4);
 
@@ -151,3 +153,5 @@ TEST(LogMelSpectrogram, VeryShortInputReflectsIntoSilence)
     for (int b = 0; b < 80; ++b)
         EXPECT_TRUE(std::isfinite(mel.at(b, 0)));
 }
+
+} // namespace SpeechRecognizer

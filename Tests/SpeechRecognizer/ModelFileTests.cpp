@@ -1,7 +1,7 @@
-#include "TestModel.h"
 
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SpeechRecognizer/SpeechRecognizerError.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,7 +10,9 @@
 #include <cstring>
 #include <functional>
 
-using namespace Whisper;
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -23,11 +25,11 @@ class DamagedModel : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TestModel model;
+        SyntheticModel model;
         model.encoderLayers = 1;
         model.decoderLayers = 1;
         const QString path = folder().filePath(QStringLiteral("good.bin"));
-        model.write(path);
+        model.write(path.toStdString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         good() = file.readAll();
@@ -71,7 +73,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(DamagedModel, IntactFileLoads)
 {
@@ -132,3 +134,5 @@ TEST_F(DamagedModel, MissingFilesAreRefused)
                  SpeechRecognizerError);
     EXPECT_THROW(SpeechRecognizer::load(folder().path().toStdString()), SpeechRecognizerError);
 }
+
+} // namespace SpeechRecognizer

@@ -1,9 +1,9 @@
 #include "Golden.h"
-#include "TestModel.h"
 
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SpeechRecognizer/SpeechRecognizerError.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "SpeechRecognizer/WhisperDecoder.h"
 #include "SpeechRecognizer/WhisperEncoder.h"
 #include "SpeechRecognizer/WhisperModel.h"
@@ -16,7 +16,9 @@
 #include <map>
 #include <thread>
 
-using namespace Whisper;
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
 
 namespace {
 
@@ -36,9 +38,9 @@ std::shared_ptr<const SpeechRecognizer> recognizer(WeightType type, const Recogn
     if (!slot) {
         const QString path = modelFolder().filePath(QStringLiteral("tiny-%1.bin").arg(WeightTypeInfo::name(type)));
         if (!QFile::exists(path)) {
-            TestModel model;
+            SyntheticModel model;
             model.weights = type;
-            model.write(path);
+            model.write(path.toStdString());
         }
         RecognizerOptions withThreads = options;
         withThreads.threadCount = 2;
@@ -74,13 +76,13 @@ protected:
     Golden golden() { return Golden(QString::fromLatin1(GetParam().golden)); }
 };
 
-}
+} // namespace
 
 TEST_P(GoldenModel, EncoderMatchesTheReferenceOnReducedAndFullContext)
 {
     const auto r = model();
     const Golden g = golden();
-    const std::vector<float> audio = TestModel::goldenAudio();
+    const std::vector<float> audio = SyntheticModel::goldenAudio();
     const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
     const std::size_t positions = r->options().audioPositions(mel.contentFrames());
     ASSERT_EQ(positions, static_cast<std::size_t>(g.scalar("positions")));
@@ -93,7 +95,7 @@ TEST_P(GoldenModel, EncoderMatchesTheReferenceOnReducedAndFullContext)
 TEST_P(GoldenModel, LanguageDetectionMatchesTheReference)
 {
     const Golden g = golden();
-    const LanguageDetection detection = model()->detectLanguage(TestModel::goldenAudio());
+    const LanguageDetection detection = model()->detectLanguage(SyntheticModel::goldenAudio());
     const std::vector<double>& expected = g.values("language_log_probs");
     const std::vector<std::string> codes = model()->languageCodes();
     ASSERT_EQ(codes.size(), 99u);
@@ -118,7 +120,7 @@ TEST_P(GoldenModel, GreedyDecodingMatchesTheReference)
     options.language = "de";
     options.promptTokens = {1000, 2000, 3000};
     options.sampleLength = 24;
-    const auto results = r->transcribe(TestModel::goldenAudio(), options);
+    const auto results = r->transcribe(SyntheticModel::goldenAudio(), options);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].tokens, g.ints("de_tokens"));
     EXPECT_EQ(results[0].language, "de");
@@ -128,16 +130,16 @@ TEST_P(GoldenModel, GreedyDecodingMatchesTheReference)
 
     options.language.reset();
     options.promptTokens.clear();
-    const auto detected = r->transcribe(TestModel::goldenAudio(), options);
+    const auto detected = r->transcribe(SyntheticModel::goldenAudio(), options);
     ASSERT_EQ(detected.size(), 1u);
     EXPECT_EQ(detected[0].tokens, g.ints("auto_tokens"));
-    EXPECT_EQ(detected[0].language, r->detectLanguage(TestModel::goldenAudio()).code);
+    EXPECT_EQ(detected[0].language, r->detectLanguage(SyntheticModel::goldenAudio()).code);
 }
 
 TEST_P(GoldenModel, FirstStepLogitsMatchTheReference)
 {
     const auto r = model();
-    const std::vector<float> audio = TestModel::goldenAudio();
+    const std::vector<float> audio = SyntheticModel::goldenAudio();
     const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
     const std::size_t positions = r->options().audioPositions(mel.contentFrames());
     WhisperDecoder decoder(r->pool(), r->model());
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Weights, GoldenModel,
 TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)
 {
     const auto r = recognizer(WeightType::F32);
-    const std::vector<float> audio = TestModel::goldenAudio();
+    const std::vector<float> audio = SyntheticModel::goldenAudio();
     const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
     const std::vector<float> encoded = WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 256);
     const std::vector<int> tokens = {sot, german, transcribe, noTimestamps, 400, 12345, 7, 50000, 220};
@@ -186,7 +188,7 @@ TEST(SpeechRecognizer, AudioContextIsSizedToTheClip)
     // A whole-window recogniser decodes as well; its encoder on 1500 positions is checked
     // against the reference by the golden tests.
     const auto r = recognizer(WeightType::F32, full);
-    const auto results = r->transcribe(TestModel::goldenAudio(), inLanguage("de", 3));
+    const auto results = r->transcribe(SyntheticModel::goldenAudio(), inLanguage("de", 3));
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].tokens.size(), 3u);
 }
@@ -217,9 +219,9 @@ TEST(SpeechRecognizer, SilentWindowsGiveNoResult)
     options.sampleLength = 4;
     options.noSpeechThreshold = -1.0; // every window's no-speech probability is above it
     options.logProbThreshold = 1.0;   // and every average log-probability below it
-    EXPECT_TRUE(r->transcribe(TestModel::goldenAudio(), options).empty());
+    EXPECT_TRUE(r->transcribe(SyntheticModel::goldenAudio(), options).empty());
     options.logProbThreshold = -1e9;
-    EXPECT_EQ(r->transcribe(TestModel::goldenAudio(), options).size(), 1u);
+    EXPECT_EQ(r->transcribe(SyntheticModel::goldenAudio(), options).size(), 1u);
 }
 
 TEST(SpeechRecognizer, DecodingHonoursSuppressionAndTheContextLimit)
@@ -232,7 +234,7 @@ TEST(SpeechRecognizer, DecodingHonoursSuppressionAndTheContextLimit)
     options.promptTokens = {1000, 2000, 3000};
     options.sampleLength = 24;
     options.suppressTokens = {reference[0]};
-    const auto results = r->transcribe(TestModel::goldenAudio(), options);
+    const auto results = r->transcribe(SyntheticModel::goldenAudio(), options);
     ASSERT_EQ(results.size(), 1u);
     for (int token : results[0].tokens)
         EXPECT_NE(token, reference[0]);
@@ -242,7 +244,7 @@ TEST(SpeechRecognizer, DecodingHonoursSuppressionAndTheContextLimit)
     options.suppressTokens.clear();
     options.promptTokens.assign(500, 1000);
     options.sampleLength = 448;
-    const auto full = r->transcribe(TestModel::goldenAudio(), options);
+    const auto full = r->transcribe(SyntheticModel::goldenAudio(), options);
     ASSERT_EQ(full.size(), 1u);
     EXPECT_LE(full[0].tokens.size(), 448u - (1 + 223 + 4) + 1);
     EXPECT_EQ(r->maxTokenContext(), 448);
@@ -254,11 +256,11 @@ TEST(SpeechRecognizer, ConcurrentTranscriptionsShareOneModel)
     DecodingOptions options;
     options.language = "de";
     options.sampleLength = 12;
-    const std::vector<int> expected = r->transcribe(TestModel::goldenAudio(), options).at(0).tokens;
+    const std::vector<int> expected = r->transcribe(SyntheticModel::goldenAudio(), options).at(0).tokens;
     std::vector<std::vector<int>> seen(4);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] { seen[i] = r->transcribe(TestModel::goldenAudio(), options).at(0).tokens; });
+        threads.emplace_back([&, i] { seen[i] = r->transcribe(SyntheticModel::goldenAudio(), options).at(0).tokens; });
     for (auto& t : threads)
         t.join();
     for (const auto& tokens : seen)
@@ -271,7 +273,7 @@ TEST(SpeechRecognizer, RefusesAudioItCannotRecognise)
     EXPECT_THROW(r->transcribe({}, {}), SpeechRecognizerError);
     EXPECT_THROW(r->detectLanguage({}), SpeechRecognizerError);
     EXPECT_THROW(r->transcribe({0.1f, std::nanf(""), 0.2f}, {}), SpeechRecognizerError);
-    EXPECT_THROW(r->transcribe(TestModel::goldenAudio(), inLanguage("yue")), SpeechRecognizerError);
+    EXPECT_THROW(r->transcribe(SyntheticModel::goldenAudio(), inLanguage("yue")), SpeechRecognizerError);
 }
 
 TEST(SpeechRecognizer, LanguageTables)
@@ -291,21 +293,23 @@ TEST(SpeechRecognizer, LanguageTables)
 
 TEST(SpeechRecognizer, LargeV3LayoutHas128MelBinsAndOneHundredLanguages)
 {
-    TestModel layout;
+    SyntheticModel layout;
     layout.melBins = 128;
     layout.vocabularySize = 51866;
     layout.encoderLayers = 1;
     layout.decoderLayers = 1;
     const QString path = modelFolder().filePath(QStringLiteral("v3.bin"));
-    layout.write(path);
+    layout.write(path.toStdString());
     RecognizerOptions options;
     options.threadCount = 2;
     const auto r = SpeechRecognizer::load(path.toStdString(), options);
     EXPECT_EQ(r->languageCodes().size(), 100u);
-    const LanguageDetection detection = r->detectLanguage(TestModel::goldenAudio());
+    const LanguageDetection detection = r->detectLanguage(SyntheticModel::goldenAudio());
     EXPECT_EQ(detection.logProbabilities.size(), 100u);
     EXPECT_EQ(detection.logProbabilities.count("yue"), 1u);
-    const auto results = r->transcribe(TestModel::goldenAudio(), inLanguage("yue", 3));
+    const auto results = r->transcribe(SyntheticModel::goldenAudio(), inLanguage("yue", 3));
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].language, "yue");
 }
+
+} // namespace SpeechRecognizer

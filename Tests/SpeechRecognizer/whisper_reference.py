@@ -5,8 +5,9 @@ test model or the golden cases; CI only reads the files it writes into golden/.
 
     Tests/SpeechRecognizer/whisper_reference.py [path/to/jfk.flac]
 
-The test models hold deterministic pseudo-random weights: TestModel.cpp writes the same
-names, shapes, hash and scales into a ggml file. Everything here runs in float64 on the
+The test models hold deterministic pseudo-random weights: SyntheticModel.cpp (in the
+recogniser's testing library) writes the same names, shapes, hash and scales into a ggml
+file. Everything here runs in float64 on the
 weights as the file stores them (binary16 or Q8_0 rounded), so the C++ float32 engine
 must agree within float tolerance.
 """
@@ -30,7 +31,7 @@ CODES = ("en zh de es ru ko fr ja pt tr pl ca nl ar sv it id hi fi vi he uk el m
 MASK64 = (1 << 64) - 1
 
 
-# ---- deterministic weights (mirrors TestModel.cpp) ----
+# ---- deterministic weights (mirrors SyntheticModel.cpp) ----
 
 def fnv1a(text):
     h = 0xcbf29ce484222325

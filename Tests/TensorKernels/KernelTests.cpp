@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace TensorKernels {
+
 namespace {
 
 std::vector<float> randomFloats(std::size_t n, unsigned seed, float scale = 1.0f)
@@ -56,7 +58,7 @@ protected:
     void TearDown() override { CpuFeatures::forcePortable(false); }
 };
 
-}
+} // namespace
 
 TEST(Half, RoundTripsEveryHalfAndRoundsToNearestEven)
 {
@@ -328,3 +330,4 @@ TEST(ThreadPool, SleepingWorkersWakeForNewWork)
     }
 }
 
+} // namespace TensorKernels

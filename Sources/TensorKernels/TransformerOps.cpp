@@ -1,4 +1,4 @@
-#include "SpeechRecognizer/TransformerOps.h"
+#include "TensorKernels/TransformerOps.h"
 
 #include "TensorKernels/MatMul.h"
 #include "TensorKernels/ThreadPool.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Whisper {
+namespace TensorKernels {
 
 namespace {
 
@@ -21,10 +21,10 @@ void inChunks(ThreadPool& pool, std::size_t n, Step step)
     });
 }
 
-}
+} // namespace
 
 std::vector<float> TransformerOps::layerNorm(ThreadPool& pool, const std::vector<float>& x, std::size_t rows,
-                                             const LayerNormWeights& norm)
+                                             const LayerNormWeights& norm, float epsilon)
 {
     const std::size_t width = norm.gamma.size();
     std::vector<float> out(rows * width);
@@ -32,7 +32,7 @@ std::vector<float> TransformerOps::layerNorm(ThreadPool& pool, const std::vector
     pool.parallelFor((rows + rowsPerTask - 1) / rowsPerTask, [&](std::size_t task) {
         const std::size_t end = std::min(rows, (task + 1) * rowsPerTask);
         for (std::size_t r = task * rowsPerTask; r < end; ++r)
-            VectorKernels::layerNorm(x.data() + r * width, width, norm.gamma.data(), norm.beta.data(), 1e-5f,
+            VectorKernels::layerNorm(x.data() + r * width, width, norm.gamma.data(), norm.beta.data(), epsilon,
                                      out.data() + r * width);
     });
     return out;
@@ -70,13 +70,4 @@ void TransformerOps::add(ThreadPool& pool, std::vector<float>& x, const std::vec
              [&](std::size_t first, std::size_t n) { VectorKernels::add(x.data() + first, y.data() + first, n); });
 }
 
-void TransformerOps::feedForward(ThreadPool& pool, const TransformerBlock& block, std::vector<float>& x,
-                                 std::size_t rows)
-{
-    const std::vector<float> normed = layerNorm(pool, x, rows, block.mlpNorm);
-    std::vector<float> hidden = linear(pool, normed.data(), rows, block.mlpUp);
-    gelu(pool, hidden);
-    add(pool, x, linear(pool, hidden.data(), rows, block.mlpDown));
-}
-
-} // namespace Whisper
+} // namespace TensorKernels

@@ -1,16 +1,19 @@
-#include "TestModel.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
 
 #include "SpeechRecognizer/MelFilterBank.h"
-#include "TensorKernels/Half.h"
-#include "TensorKernels/Quantization.h"
-
-#include <QFile>
+#include "SpeechRecognizer/Testing/ModelWriter.h"
 
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
+#include <cstdint>
+
+namespace SpeechRecognizer {
+
+using TensorKernels::WeightType;
 
 namespace {
+
+constexpr int audioContext = 1500;
+constexpr int textContext = 448;
 
 std::uint64_t fnv1a(const std::string& text)
 {
@@ -40,15 +43,15 @@ struct Tensor {
     std::vector<std::size_t> shape;
 };
 
-std::vector<Tensor> tensorList(const TestModel& m)
+std::vector<Tensor> tensorList(const SyntheticModel& m)
 {
-    const std::size_t d = static_cast<std::size_t>(m.width);
+    const auto d = static_cast<std::size_t>(m.width);
     std::vector<Tensor> list = {
         {"encoder.conv1.weight", {d, static_cast<std::size_t>(m.melBins), 3}},
         {"encoder.conv1.bias", {d, 1}},
         {"encoder.conv2.weight", {d, d, 3}},
         {"encoder.conv2.bias", {d, 1}},
-        {"encoder.positional_embedding", {1500, d}},
+        {"encoder.positional_embedding", {audioContext, d}},
     };
     auto attention = [&](const std::string& p, const std::string& ln) {
         list.push_back({ln + ".weight", {d}});
@@ -77,7 +80,7 @@ std::vector<Tensor> tensorList(const TestModel& m)
     list.push_back({"encoder.ln_post.weight", {d}});
     list.push_back({"encoder.ln_post.bias", {d}});
     list.push_back({"decoder.token_embedding.weight", {static_cast<std::size_t>(m.vocabularySize), d}});
-    list.push_back({"decoder.positional_embedding", {448, d}});
+    list.push_back({"decoder.positional_embedding", {textContext, d}});
     for (int i = 0; i < m.decoderLayers; ++i) {
         const std::string p = "decoder.blocks." + std::to_string(i);
         attention(p + ".attn", p + ".attn_ln");
@@ -89,7 +92,7 @@ std::vector<Tensor> tensorList(const TestModel& m)
     return list;
 }
 
-WeightType storedType(const TestModel& m, const Tensor& t)
+WeightType storedType(const SyntheticModel& m, const Tensor& t)
 {
     const bool keepsFloat = t.shape.size() == 1 || endsWith(t.name, "conv1.bias") || endsWith(t.name, "conv2.bias") ||
                             endsWith(t.name, "positional_embedding");
@@ -100,19 +103,9 @@ WeightType storedType(const TestModel& m, const Tensor& t)
     return m.weights;
 }
 
-class Writer {
-public:
-    void int32(std::int32_t v) { bytes(&v, 4); }
-    void bytes(const void* p, std::size_t n) { m_data.append(static_cast<const char*>(p), static_cast<qsizetype>(n)); }
-    const QByteArray& data() const { return m_data; }
+} // namespace
 
-private:
-    QByteArray m_data;
-};
-
-}
-
-float TestModel::weight(const std::string& name, const std::vector<std::size_t>& shape, std::size_t i)
+float SyntheticModel::weight(const std::string& name, const std::vector<std::size_t>& shape, std::size_t i)
 {
     const double u = static_cast<double>(splitmix(fnv1a(name) + i) >> 11) * 0x1.0p-53 * 2.0 - 1.0;
     if (shape.size() == 1 && endsWith(name, ".weight"))
@@ -129,7 +122,7 @@ float TestModel::weight(const std::string& name, const std::vector<std::size_t>&
     return static_cast<float>(2.0 * u / std::sqrt(static_cast<double>(fanIn)));
 }
 
-std::vector<float> TestModel::goldenAudio()
+std::vector<float> SyntheticModel::goldenAudio()
 {
     std::vector<float> samples(40000);
     const double pi = std::acos(-1.0);
@@ -140,22 +133,24 @@ std::vector<float> TestModel::goldenAudio()
     return samples;
 }
 
-void TestModel::write(const QString& path) const
+void SyntheticModel::write(const std::filesystem::path& path) const
 {
-    Writer w;
-    w.int32(0x67676d6c);
-    const int fileType = weights == WeightType::F32 ? 0 : weights == WeightType::F16 ? 1 : 2007;
-    for (int v : {vocabularySize, 1500, width, heads, encoderLayers, 448, width, heads, decoderLayers, melBins, fileType})
-        w.int32(v);
-    w.int32(melBins);
-    w.int32(201);
-    const std::vector<float> filters = Whisper::MelFilterBank::slaney(melBins);
-    w.bytes(filters.data(), filters.size() * sizeof(float));
-    w.int32(static_cast<std::int32_t>(vocabulary.size()));
-    for (const std::string& token : vocabulary) {
-        w.int32(static_cast<std::int32_t>(token.size()));
-        w.bytes(token.data(), token.size());
-    }
+    ModelWriter writer(path);
+    HyperParameters hyper;
+    hyper.vocabularySize = vocabularySize;
+    hyper.audioContext = audioContext;
+    hyper.audioState = width;
+    hyper.audioHeads = heads;
+    hyper.audioLayers = encoderLayers;
+    hyper.textContext = textContext;
+    hyper.textState = width;
+    hyper.textHeads = heads;
+    hyper.textLayers = decoderLayers;
+    hyper.melBins = melBins;
+    hyper.fileType = ModelWriter::fileType(weights);
+    writer.header(hyper);
+    writer.melFilters(melBins, MelFilterBank::slaney(melBins));
+    writer.vocabulary(vocabulary);
     for (const Tensor& t : tensorList(*this)) {
         std::size_t n = 1;
         for (std::size_t s : t.shape)
@@ -163,26 +158,9 @@ void TestModel::write(const QString& path) const
         std::vector<float> values(n);
         for (std::size_t i = 0; i < n; ++i)
             values[i] = weight(t.name, t.shape, i);
-        const WeightType type = storedType(*this, t);
-        w.int32(static_cast<std::int32_t>(t.shape.size()));
-        w.int32(static_cast<std::int32_t>(t.name.size()));
-        w.int32(static_cast<std::int32_t>(type));
-        for (auto it = t.shape.rbegin(); it != t.shape.rend(); ++it)
-            w.int32(static_cast<std::int32_t>(*it));
-        w.bytes(t.name.data(), t.name.size());
-        if (type == WeightType::F32) {
-            w.bytes(values.data(), n * sizeof(float));
-        } else if (type == WeightType::F16) {
-            for (float v : values) {
-                const std::uint16_t h = Half::fromFloat(v);
-                w.bytes(&h, 2);
-            }
-        } else {
-            const auto blocks = Quantization::quantizeQ8_0(values.data(), n);
-            w.bytes(blocks.data(), blocks.size());
-        }
+        writer.tensor(t.name, t.shape, storedType(*this, t), values);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(w.data()) != w.data().size())
-        throw std::runtime_error("cannot write the test model " + path.toStdString());
+    writer.finish();
 }
+
+} // namespace SpeechRecognizer

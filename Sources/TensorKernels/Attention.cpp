@@ -1,4 +1,4 @@
-#include "SpeechRecognizer/Attention.h"
+#include "TensorKernels/Attention.h"
 
 #include "TensorKernels/Gemm.h"
 #include "TensorKernels/ThreadPool.h"
@@ -8,23 +8,29 @@
 #include <cmath>
 #include <vector>
 
-namespace Whisper {
+namespace TensorKernels {
 
 namespace {
+
 // Large query blocks pack each head's keys and values fewer times.
 constexpr std::size_t queriesPerTask = 256;
 constexpr std::size_t serialWorkLimit = 1 << 18;
-}
+
+} // namespace
 
 void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys,
-                    const float* values, std::size_t keyCount, std::size_t width, std::size_t heads,
+                    const float* values, std::size_t keyCount, const AttentionHeads& heads,
                     std::optional<std::size_t> causalOffset, float* out)
 {
-    const std::size_t headWidth = width / heads;
+    if (queryCount == 0)
+        return;
+    const std::size_t headWidth = heads.headWidth;
+    const std::size_t group = heads.queryHeads / heads.keyValueHeads;
     const std::size_t chunks = (queryCount + queriesPerTask - 1) / queriesPerTask;
     const std::size_t chunkSize = (queryCount + chunks - 1) / chunks; // equal chunks balance the threads
     const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
-    const int ld = static_cast<int>(width);
+    const int queryLd = static_cast<int>(heads.queryWidth());
+    const int keyLd = static_cast<int>(heads.keyValueWidth());
     const auto perTask = [&](std::size_t task) {
         const std::size_t head = task / chunks;
         const std::size_t first = task % chunks * chunkSize;
@@ -33,10 +39,11 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
         const std::size_t visible = causalOffset ? std::min(keyCount, *causalOffset + first + n) : keyCount;
         thread_local std::vector<float> scores;
         scores.resize(n * visible);
-        const std::size_t column = head * headWidth;
+        const std::size_t queryColumn = head * headWidth;
+        const std::size_t keyColumn = head / group * headWidth;
         Gemm::multiply(true, static_cast<int>(n), static_cast<int>(visible), static_cast<int>(headWidth), scale,
-                       queries + first * width + column, ld, keys + column, ld, 0.0f, scores.data(),
-                       static_cast<int>(visible));
+                       queries + first * heads.queryWidth() + queryColumn, queryLd, keys + keyColumn, keyLd, 0.0f,
+                       scores.data(), static_cast<int>(visible));
         for (std::size_t i = 0; i < n; ++i) {
             float* row = scores.data() + i * visible;
             const std::size_t seen = causalOffset ? std::min(visible, *causalOffset + first + i + 1) : visible;
@@ -44,17 +51,17 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
             std::fill(row + seen, row + visible, 0.0f);
         }
         Gemm::multiply(false, static_cast<int>(n), static_cast<int>(headWidth), static_cast<int>(visible), 1.0f,
-                       scores.data(), static_cast<int>(visible), values + column, ld, 0.0f,
-                       out + first * width + column, ld);
+                       scores.data(), static_cast<int>(visible), values + keyColumn, keyLd, 0.0f,
+                       out + first * heads.queryWidth() + queryColumn, queryLd);
     };
     // A decoding step attends with one query: meeting the pool's threads would cost more
     // than the work.
-    if (queryCount * keyCount * headWidth * heads < serialWorkLimit) {
-        for (std::size_t task = 0; task < heads * chunks; ++task)
+    if (queryCount * keyCount * heads.queryWidth() < serialWorkLimit) {
+        for (std::size_t task = 0; task < heads.queryHeads * chunks; ++task)
             perTask(task);
         return;
     }
-    pool.parallelFor(heads * chunks, perTask);
+    pool.parallelFor(heads.queryHeads * chunks, perTask);
 }
 
-} // namespace Whisper
+} // namespace TensorKernels

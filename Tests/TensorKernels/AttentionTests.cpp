@@ -1,0 +1,109 @@
+#include "TensorKernels/Attention.h"
+#include "TensorKernels/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace TensorKernels {
+
+namespace {
+
+std::vector<float> randomFloats(std::size_t n, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<float> values(n);
+    for (float& v : values)
+        v = normal(generator);
+    return values;
+}
+
+// Attention straight from its definition, in double precision.
+std::vector<double> reference(const std::vector<float>& q, std::size_t queryCount, const std::vector<float>& k,
+                              const std::vector<float>& v, std::size_t keyCount, const AttentionHeads& heads,
+                              std::optional<std::size_t> causalOffset)
+{
+    const std::size_t hw = heads.headWidth, qw = heads.queryWidth(), kw = heads.keyValueWidth();
+    const std::size_t group = heads.queryHeads / heads.keyValueHeads;
+    std::vector<double> out(queryCount * qw, 0.0);
+    for (std::size_t h = 0; h < heads.queryHeads; ++h) {
+        const std::size_t kh = h / group;
+        for (std::size_t i = 0; i < queryCount; ++i) {
+            const std::size_t seen = causalOffset ? std::min(keyCount, *causalOffset + i + 1) : keyCount;
+            std::vector<double> scores(seen);
+            double maximum = -1e300, sum = 0.0;
+            for (std::size_t j = 0; j < seen; ++j) {
+                double s = 0.0;
+                for (std::size_t c = 0; c < hw; ++c)
+                    s += double(q[i * qw + h * hw + c]) * k[j * kw + kh * hw + c];
+                scores[j] = s / std::sqrt(double(hw));
+                maximum = std::max(maximum, scores[j]);
+            }
+            for (double& s : scores)
+                sum += s = std::exp(s - maximum);
+            for (std::size_t j = 0; j < seen; ++j)
+                for (std::size_t c = 0; c < hw; ++c)
+                    out[i * qw + h * hw + c] += scores[j] / sum * v[j * kw + kh * hw + c];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Attention, MatchesTheDefinitionForEveryHeadLayout)
+{
+    ThreadPool pool(3);
+    const struct {
+        const char* what;
+        AttentionHeads heads;
+        std::size_t queries;
+        std::size_t keys;
+        std::optional<std::size_t> causalOffset;
+    } cases[] = {
+        {"multi-head, unmasked", {4, 4, 16}, 5, 9, std::nullopt},
+        {"multi-head, one causal query at the end of a cache", {4, 4, 16}, 1, 12, 11},
+        {"grouped, causal prompt", {8, 2, 16}, 7, 7, 0},
+        {"grouped, causal continuation", {6, 3, 8}, 3, 10, 7},
+        {"one key/value head for all", {4, 1, 32}, 2, 6, std::nullopt},
+        {"grouped, enough work for the pool", {8, 2, 64}, 300, 300, 0},
+    };
+    for (const auto& c : cases) {
+        const auto q = randomFloats(c.queries * c.heads.queryWidth(), 1);
+        const auto k = randomFloats(c.keys * c.heads.keyValueWidth(), 2);
+        const auto v = randomFloats(c.keys * c.heads.keyValueWidth(), 3);
+        std::vector<float> out(c.queries * c.heads.queryWidth(), -7.0f);
+        Attention::run(pool, q.data(), c.queries, k.data(), v.data(), c.keys, c.heads, c.causalOffset, out.data());
+        const std::vector<double> expected = reference(q, c.queries, k, v, c.keys, c.heads, c.causalOffset);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-4) << c.what << " at " << i;
+    }
+}
+
+TEST(Attention, GroupedHeadsEqualMultiHeadWithSharedKeysAndValues)
+{
+    ThreadPool pool(2);
+    const AttentionHeads grouped{6, 2, 8}, full{6, 6, 8};
+    const std::size_t queries = 4, keys = 9;
+    const auto q = randomFloats(queries * grouped.queryWidth(), 4);
+    const auto k = randomFloats(keys * grouped.keyValueWidth(), 5);
+    const auto v = randomFloats(keys * grouped.keyValueWidth(), 6);
+    // Every key/value head repeated for the three query heads it serves.
+    std::vector<float> kFull, vFull;
+    for (std::size_t j = 0; j < keys; ++j)
+        for (std::size_t h = 0; h < full.queryHeads; ++h)
+            for (std::size_t c = 0; c < 8; ++c) {
+                kFull.push_back(k[j * grouped.keyValueWidth() + h / 3 * 8 + c]);
+                vFull.push_back(v[j * grouped.keyValueWidth() + h / 3 * 8 + c]);
+            }
+    std::vector<float> a(queries * grouped.queryWidth()), b(a.size());
+    Attention::run(pool, q.data(), queries, k.data(), v.data(), keys, grouped, 5, a.data());
+    Attention::run(pool, q.data(), queries, kFull.data(), vFull.data(), keys, full, 5, b.data());
+    EXPECT_EQ(a, b);
+}
+
+} // namespace TensorKernels
