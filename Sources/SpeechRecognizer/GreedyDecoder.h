@@ -23,13 +23,13 @@ struct WindowDecoding {
 // startofprev, the start sequence [sot, language, task, notimestamps], then the most
 // likely token after the logit filters until the end of text, the sample length or the
 // token context.
-class GreedyDecoder {
-public:
-    static WindowDecoding decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
-                                 const DecodingOptions& options, int languageToken);
-    // Natural-log probabilities of the language tokens after [sot], normalised over them.
-    static std::vector<float> languageLogProbabilities(WhisperDecoder& decoder,
-                                                       const Tokenizers::WhisperSpecialTokens& special);
-};
+namespace GreedyDecoder {
+
+WindowDecoding decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
+                      const DecodingOptions& options, int languageToken);
+// Natural-log probabilities of the language tokens after [sot], normalised over them.
+std::vector<float> languageLogProbabilities(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special);
+
+} // namespace GreedyDecoder
 
 } // namespace SpeechRecognizer

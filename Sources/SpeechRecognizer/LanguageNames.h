@@ -9,9 +9,10 @@ namespace SpeechRecognizer {
 // English names (lower case) of the recogniser's languages with their codes, the usual
 // aliases included, so several names may share a code. Codes come in token order, each
 // code's main name first.
-class LanguageNames {
-public:
-    static const std::vector<std::pair<std::string, std::string>>& table();
-};
+namespace LanguageNames {
+
+const std::vector<std::pair<std::string, std::string>>& table();
+
+} // namespace LanguageNames
 
 } // namespace SpeechRecognizer

@@ -41,12 +41,12 @@ const std::vector<float>& dftBasis()
 
 LogMelSpectrogram::LogMelSpectrogram(ThreadPool& pool, const float* samples, std::size_t count,
                                      const std::vector<float>& filters, int bins)
-    : m_bins(bins)
-    , m_frames(count / hop + windowFrames)
-    , m_values(m_frames * static_cast<std::size_t>(bins), silentLog)
+    : bins_(bins)
+    , frames_(count / hop + windowFrames)
+    , values_(frames_ * static_cast<std::size_t>(bins), silentLog)
 {
     // Frames whose window lies wholly in the appended silence keep the floor.
-    const std::size_t audible = std::min(m_frames, (count + fftSize / 2 + hop - 1) / hop);
+    const std::size_t audible = std::min(frames_, (count + fftSize / 2 + hop - 1) / hop);
     const std::vector<float>& basis = dftBasis();
     const auto sample = [&](long long i) {
         const auto index = static_cast<std::size_t>(i < 0 ? -i : i);
@@ -65,14 +65,14 @@ LogMelSpectrogram::LogMelSpectrogram(ThreadPool& pool, const float* samples, std
                        fftSize, 0.0f, spectrum.data(), 2 * fftBins);
         for (std::size_t i = 0; i < n * fftBins; ++i)
             power[i] = spectrum[2 * i] * spectrum[2 * i] + spectrum[2 * i + 1] * spectrum[2 * i + 1];
-        float* out = m_values.data() + first * static_cast<std::size_t>(bins);
+        float* out = values_.data() + first * static_cast<std::size_t>(bins);
         Gemm::multiply(true, static_cast<int>(n), bins, fftBins, 1.0f, power.data(), fftBins, filters.data(), fftBins,
                        0.0f, out, bins);
         for (std::size_t i = 0; i < n * static_cast<std::size_t>(bins); ++i)
             out[i] = std::log10(std::max(out[i], 1e-10f));
     });
-    const float ceiling = *std::max_element(m_values.begin(), m_values.end());
-    for (float& v : m_values)
+    const float ceiling = *std::max_element(values_.begin(), values_.end());
+    for (float& v : values_)
         v = (std::max(v, ceiling - 8.0f) + 4.0f) / 4.0f;
 }
 

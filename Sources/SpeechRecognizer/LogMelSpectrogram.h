@@ -23,16 +23,16 @@ public:
     LogMelSpectrogram(TensorKernels::ThreadPool& pool, const float* samples, std::size_t count, const std::vector<float>& filters,
                       int bins);
 
-    int bins() const { return m_bins; }
-    std::size_t frames() const { return m_frames; }      // content frames plus the 30-s window
-    std::size_t contentFrames() const { return m_frames - windowFrames; }
-    const float* frame(std::size_t t) const { return m_values.data() + t * static_cast<std::size_t>(m_bins); }
+    int bins() const { return bins_; }
+    std::size_t frames() const { return frames_; }      // content frames plus the 30-s window
+    std::size_t contentFrames() const { return frames_ - windowFrames; }
+    const float* frame(std::size_t t) const { return values_.data() + t * static_cast<std::size_t>(bins_); }
     float at(int bin, std::size_t t) const { return frame(t)[bin]; }
 
 private:
-    int m_bins;
-    std::size_t m_frames;
-    std::vector<float> m_values; // [frames x bins]
+    int bins_;
+    std::size_t frames_;
+    std::vector<float> values_; // [frames x bins]
 };
 
 } // namespace SpeechRecognizer

@@ -21,23 +21,23 @@ MappedFile::MappedFile(const std::string& path)
         ::close(fd);
         throw SpeechRecognizerError("The speech model " + path + " is not a regular file.");
     }
-    m_size = static_cast<std::size_t>(info.st_size);
-    if (m_size > 0) {
-        void* mapping = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ > 0) {
+        void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapping == MAP_FAILED) {
             const int error = errno;
             ::close(fd);
             throw SpeechRecognizerError("The speech model file " + path + " cannot be read: " + std::strerror(error));
         }
-        m_data = static_cast<const std::uint8_t*>(mapping);
+        data_ = static_cast<const std::uint8_t*>(mapping);
     }
     ::close(fd);
 }
 
 MappedFile::~MappedFile()
 {
-    if (m_data)
-        ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
+    if (data_)
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 } // namespace SpeechRecognizer

@@ -14,12 +14,12 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    const std::uint8_t* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
 
 private:
-    const std::uint8_t* m_data = nullptr;
-    std::size_t m_size = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 } // namespace SpeechRecognizer

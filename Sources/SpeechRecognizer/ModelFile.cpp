@@ -28,26 +28,26 @@ std::size_t TensorRecord::elements() const
 class ModelFile::Reader {
 public:
     Reader(const MappedFile& file, const std::string& path)
-        : m_data(file.data())
-        , m_size(file.size())
-        , m_path(path)
+        : data_(file.data())
+        , size_(file.size())
+        , path_(path)
     {
     }
 
-    bool atEnd() const { return m_offset == m_size; }
+    bool atEnd() const { return offset_ == size_; }
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw SpeechRecognizerError("The speech model file " + m_path + " is damaged: " + what + " (at byte " +
-                                    std::to_string(m_offset) + ").");
+        throw SpeechRecognizerError("The speech model file " + path_ + " is damaged: " + what + " (at byte " +
+                                    std::to_string(offset_) + ").");
     }
 
     const std::uint8_t* take(std::size_t bytes, const char* what)
     {
-        if (bytes > m_size - m_offset)
+        if (bytes > size_ - offset_)
             fail(std::string("it ends inside ") + what);
-        const std::uint8_t* p = m_data + m_offset;
-        m_offset += bytes;
+        const std::uint8_t* p = data_ + offset_;
+        offset_ += bytes;
         return p;
     }
 
@@ -67,17 +67,17 @@ public:
     }
 
 private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_offset = 0;
-    std::string m_path;
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+    std::string path_;
 };
 
 ModelFile::ModelFile(const std::string& path)
-    : m_path(path)
-    , m_file(std::make_shared<MappedFile>(path))
+    : path_(path)
+    , file_(std::make_shared<MappedFile>(path))
 {
-    Reader reader(*m_file, path);
+    Reader reader(*file_, path);
     readHeader(reader);
     readMelFilters(reader);
     readVocabulary(reader);
@@ -90,37 +90,37 @@ void ModelFile::readHeader(Reader& reader)
     std::uint32_t fileMagic;
     std::memcpy(&fileMagic, reader.take(4, "the magic number"), 4);
     if (fileMagic != magic)
-        throw SpeechRecognizerError("The file " + m_path + " is not a speech model in ggml format.");
-    m_hyper.vocabularySize = reader.count("vocabulary size", 1, maxVocabularySize);
-    m_hyper.audioContext = reader.count("audio context", 1, 1 << 16);
-    m_hyper.audioState = reader.count("audio width", 1, 1 << 16);
-    m_hyper.audioHeads = reader.count("audio head count", 1, 1 << 10);
-    m_hyper.audioLayers = reader.count("audio layer count", 1, 1 << 10);
-    m_hyper.textContext = reader.count("text context", 1, 1 << 16);
-    m_hyper.textState = reader.count("text width", 1, 1 << 16);
-    m_hyper.textHeads = reader.count("text head count", 1, 1 << 10);
-    m_hyper.textLayers = reader.count("text layer count", 1, 1 << 10);
-    m_hyper.melBins = reader.count("mel bin count", 1, 1 << 10);
-    m_hyper.fileType = reader.count("file type", 0, 1 << 20);
+        throw SpeechRecognizerError("The file " + path_ + " is not a speech model in ggml format.");
+    hyper_.vocabularySize = reader.count("vocabulary size", 1, maxVocabularySize);
+    hyper_.audioContext = reader.count("audio context", 1, 1 << 16);
+    hyper_.audioState = reader.count("audio width", 1, 1 << 16);
+    hyper_.audioHeads = reader.count("audio head count", 1, 1 << 10);
+    hyper_.audioLayers = reader.count("audio layer count", 1, 1 << 10);
+    hyper_.textContext = reader.count("text context", 1, 1 << 16);
+    hyper_.textState = reader.count("text width", 1, 1 << 16);
+    hyper_.textHeads = reader.count("text head count", 1, 1 << 10);
+    hyper_.textLayers = reader.count("text layer count", 1, 1 << 10);
+    hyper_.melBins = reader.count("mel bin count", 1, 1 << 10);
+    hyper_.fileType = reader.count("file type", 0, 1 << 20);
 }
 
 void ModelFile::readMelFilters(Reader& reader)
 {
-    m_melFilterBins = reader.count("mel filter count", 1, 1 << 10);
+    melFilterBins_ = reader.count("mel filter count", 1, 1 << 10);
     reader.count("mel filter length", melFilterLength, melFilterLength);
-    const std::size_t n = static_cast<std::size_t>(m_melFilterBins) * melFilterLength;
-    m_melFilters.resize(n);
-    std::memcpy(m_melFilters.data(), reader.take(n * sizeof(float), "the mel filters"), n * sizeof(float));
+    const std::size_t n = static_cast<std::size_t>(melFilterBins_) * melFilterLength;
+    melFilters_.resize(n);
+    std::memcpy(melFilters_.data(), reader.take(n * sizeof(float), "the mel filters"), n * sizeof(float));
 }
 
 void ModelFile::readVocabulary(Reader& reader)
 {
     const int tokens = reader.count("vocabulary token count", 0, maxVocabularySize);
-    m_vocabulary.reserve(static_cast<std::size_t>(tokens));
+    vocabulary_.reserve(static_cast<std::size_t>(tokens));
     for (int i = 0; i < tokens; ++i) {
         const auto length = static_cast<std::size_t>(reader.count("token length", 0, maxTokenBytes));
         const auto* bytes = reinterpret_cast<const char*>(reader.take(length, "the vocabulary"));
-        m_vocabulary.emplace_back(bytes, length);
+        vocabulary_.emplace_back(bytes, length);
     }
 }
 
@@ -151,7 +151,7 @@ void ModelFile::readTensor(Reader& reader)
         reader.fail("tensor " + name + " has rows that are not whole blocks");
     record.bytes = rowBytes * (elements / record.shape.back());
     record.data = reader.take(record.bytes, ("the data of tensor " + name).c_str());
-    if (!m_tensors.emplace(name, std::move(record)).second)
+    if (!tensors_.emplace(name, std::move(record)).second)
         reader.fail("tensor " + name + " appears twice");
 }
 

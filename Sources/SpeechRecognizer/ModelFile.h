@@ -45,14 +45,14 @@ public:
 
     explicit ModelFile(const std::string& path);
 
-    const HyperParameters& hyperParameters() const { return m_hyper; }
-    int melFilterBins() const { return m_melFilterBins; }
-    const std::vector<float>& melFilters() const { return m_melFilters; } // [bins x melFilterLength]
-    const std::vector<std::string>& vocabulary() const { return m_vocabulary; }
-    const std::map<std::string, TensorRecord>& tensors() const { return m_tensors; }
-    const std::string& path() const { return m_path; }
+    const HyperParameters& hyperParameters() const { return hyper_; }
+    int melFilterBins() const { return melFilterBins_; }
+    const std::vector<float>& melFilters() const { return melFilters_; } // [bins x melFilterLength]
+    const std::vector<std::string>& vocabulary() const { return vocabulary_; }
+    const std::map<std::string, TensorRecord>& tensors() const { return tensors_; }
+    const std::string& path() const { return path_; }
     // The mapping the tensor data points into; whoever keeps tensors keeps this alive.
-    std::shared_ptr<const MappedFile> mapping() const { return m_file; }
+    std::shared_ptr<const MappedFile> mapping() const { return file_; }
 
 private:
     class Reader;
@@ -61,13 +61,13 @@ private:
     void readVocabulary(Reader& reader);
     void readTensor(Reader& reader);
 
-    std::string m_path;
-    std::shared_ptr<const MappedFile> m_file;
-    HyperParameters m_hyper;
-    int m_melFilterBins = 0;
-    std::vector<float> m_melFilters;
-    std::vector<std::string> m_vocabulary;
-    std::map<std::string, TensorRecord> m_tensors;
+    std::string path_;
+    std::shared_ptr<const MappedFile> file_;
+    HyperParameters hyper_;
+    int melFilterBins_ = 0;
+    std::vector<float> melFilters_;
+    std::vector<std::string> vocabulary_;
+    std::map<std::string, TensorRecord> tensors_;
 };
 
 } // namespace SpeechRecognizer

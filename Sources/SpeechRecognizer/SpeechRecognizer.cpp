@@ -44,15 +44,15 @@ void touchPages(ThreadPool& pool, const MappedFile& file)
 }
 
 SpeechRecognizer::SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options)
-    : m_model(std::move(model))
-    , m_options(options)
-    , m_pool(std::make_unique<ThreadPool>(options.threadCount))
+    : model_(std::move(model))
+    , options_(options)
+    , pool_(std::make_unique<ThreadPool>(options.threadCount))
 {
-    if (m_model->vocabulary().empty())
+    if (model_->vocabulary().empty())
         return;
     try {
-        m_tokenizer = std::make_unique<Tokenizers::WhisperTokenizer>(m_model->vocabulary(),
-                                                                     m_model->hyper().vocabularySize);
+        tokenizer_ = std::make_unique<Tokenizers::WhisperTokenizer>(model_->vocabulary(),
+                                                                     model_->hyper().vocabularySize);
     } catch (const Tokenizers::TokenizerError& error) {
         throw SpeechRecognizerError(std::string("The vocabulary of the speech model is not usable: ") + error.what());
     }
@@ -83,13 +83,13 @@ const std::vector<std::pair<std::string, std::string>>& SpeechRecognizer::langua
 
 std::vector<std::string> SpeechRecognizer::languageCodes() const
 {
-    const auto codes = m_model->specialTokens().languageCodes();
+    const auto codes = model_->specialTokens().languageCodes();
     return {codes.begin(), codes.end()};
 }
 
 int SpeechRecognizer::maxTokenContext() const
 {
-    return m_model->hyper().textContext;
+    return model_->hyper().textContext;
 }
 
 void SpeechRecognizer::requireAudio(const std::vector<float>& samples) const
@@ -102,7 +102,7 @@ void SpeechRecognizer::requireAudio(const std::vector<float>& samples) const
 
 int SpeechRecognizer::languageTokenFor(const std::string& code) const
 {
-    const auto token = m_model->specialTokens().languageToken(code);
+    const auto token = model_->specialTokens().languageToken(code);
     if (!token)
         throw SpeechRecognizerError("The speech model does not know the language \"" + code + "\".");
     return *token;
@@ -111,14 +111,14 @@ int SpeechRecognizer::languageTokenFor(const std::string& code) const
 LanguageDetection SpeechRecognizer::detectLanguage(const std::vector<float>& samples) const
 {
     requireAudio(samples);
-    const LogMelSpectrogram mel(*m_pool, samples.data(), samples.size(), m_model->melFilters(), m_model->hyper().melBins);
-    const std::size_t positions = m_options.audioPositions(std::min(mel.contentFrames(), windowFrames));
-    WhisperDecoder decoder(*m_pool, *m_model);
-    decoder.setAudio(WhisperEncoder::encode(*m_pool, *m_model, mel, 0, positions), positions);
-    const std::vector<float> logProbabilities = GreedyDecoder::languageLogProbabilities(decoder, m_model->specialTokens());
+    const LogMelSpectrogram mel(*pool_, samples.data(), samples.size(), model_->melFilters(), model_->hyper().melBins);
+    const std::size_t positions = options_.audioPositions(std::min(mel.contentFrames(), windowFrames));
+    WhisperDecoder decoder(*pool_, *model_);
+    decoder.setAudio(WhisperEncoder::encode(*pool_, *model_, mel, 0, positions), positions);
+    const std::vector<float> logProbabilities = GreedyDecoder::languageLogProbabilities(decoder, model_->specialTokens());
 
     LanguageDetection detection;
-    const auto codes = m_model->specialTokens().languageCodes();
+    const auto codes = model_->specialTokens().languageCodes();
     for (std::size_t i = 0; i < logProbabilities.size(); ++i)
         detection.logProbabilities[std::string(codes[i])] = logProbabilities[i];
     const auto best = std::max_element(logProbabilities.begin(), logProbabilities.end()) - logProbabilities.begin();
@@ -130,21 +130,21 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
                                                               const DecodingOptions& options) const
 {
     requireAudio(samples);
-    const auto& special = m_model->specialTokens();
+    const auto& special = model_->specialTokens();
     std::optional<int> languageToken;
     if (options.language)
         languageToken = languageTokenFor(*options.language);
 
-    const LogMelSpectrogram mel(*m_pool, samples.data(), samples.size(), m_model->melFilters(), m_model->hyper().melBins);
+    const LogMelSpectrogram mel(*pool_, samples.data(), samples.size(), model_->melFilters(), model_->hyper().melBins);
     const std::size_t content = mel.contentFrames();
-    WhisperDecoder decoder(*m_pool, *m_model);
+    WhisperDecoder decoder(*pool_, *model_);
     std::vector<TranscriptionResult> results;
     for (std::size_t seek = 0; seek < content || seek == 0; seek += windowFrames) {
         const std::size_t frames = std::min(windowFrames, content - seek);
         if (seek > 0 && static_cast<double>(frames) < options.windowClipTime * framesPerSecond)
             break;
-        const std::size_t positions = m_options.audioPositions(frames);
-        decoder.setAudio(WhisperEncoder::encode(*m_pool, *m_model, mel, seek, positions), positions);
+        const std::size_t positions = options_.audioPositions(frames);
+        decoder.setAudio(WhisperEncoder::encode(*pool_, *model_, mel, seek, positions), positions);
         if (!languageToken) {
             const std::vector<float> scores = GreedyDecoder::languageLogProbabilities(decoder, special);
             languageToken = special.firstLanguage +
@@ -156,7 +156,7 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
             continue;
         TranscriptionResult result;
         result.tokens = window.tokens;
-        result.text = m_tokenizer ? m_tokenizer->decode(window.tokens) : std::string();
+        result.text = tokenizer_ ? tokenizer_->decode(window.tokens) : std::string();
         result.language = std::string(*special.languageCode(*languageToken));
         result.averageLogProbability = window.averageLogProbability;
         result.noSpeechProbability = window.noSpeechProbability;

@@ -49,13 +49,13 @@ public:
     std::vector<TranscriptionResult> transcribe(const std::vector<float>& samples, const DecodingOptions& options) const;
 
     // None when the model file carries no vocabulary.
-    const Tokenizers::WhisperTokenizer* tokenizer() const { return m_tokenizer.get(); }
+    const Tokenizers::WhisperTokenizer* tokenizer() const { return tokenizer_.get(); }
     // Decoder positions: prompt, start sequence and decoded tokens together.
     int maxTokenContext() const;
 
-    const WhisperModel& model() const { return *m_model; }
-    const RecognizerOptions& options() const { return m_options; }
-    TensorKernels::ThreadPool& pool() const { return *m_pool; }
+    const WhisperModel& model() const { return *model_; }
+    const RecognizerOptions& options() const { return options_; }
+    TensorKernels::ThreadPool& pool() const { return *pool_; }
 
 private:
     SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options);
@@ -63,10 +63,10 @@ private:
     void requireAudio(const std::vector<float>& samples) const;
     int languageTokenFor(const std::string& code) const;
 
-    std::unique_ptr<const WhisperModel> m_model;
-    std::unique_ptr<const Tokenizers::WhisperTokenizer> m_tokenizer;
-    RecognizerOptions m_options;
-    std::unique_ptr<TensorKernels::ThreadPool> m_pool;
+    std::unique_ptr<const WhisperModel> model_;
+    std::unique_ptr<const Tokenizers::WhisperTokenizer> tokenizer_;
+    RecognizerOptions options_;
+    std::unique_ptr<TensorKernels::ThreadPool> pool_;
 };
 
 } // namespace SpeechRecognizer

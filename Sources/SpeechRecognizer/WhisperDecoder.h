@@ -24,8 +24,8 @@ public:
     // encoder output and empties the cache.
     void setAudio(const std::vector<float>& encoded, std::size_t positions);
     // Forgets the decoded tokens, keeping the audio.
-    void reset() { m_length = 0; }
-    std::size_t length() const { return m_length; }
+    void reset() { length_ = 0; }
+    std::size_t length() const { return length_; }
     std::size_t capacity() const;
 
     // Appends tokens to the cache and returns the logits [rows.size() x vocabulary] at
@@ -37,15 +37,15 @@ private:
     void selfAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
     void crossAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
 
-    TensorKernels::ThreadPool& m_pool;
-    const WhisperModel& m_model;
-    std::size_t m_width;
-    std::size_t m_length = 0;
-    std::size_t m_audioPositions = 0;
-    std::vector<std::vector<float>> m_selfKeys;    // per layer [textContext x width]
-    std::vector<std::vector<float>> m_selfValues;
-    std::vector<std::vector<float>> m_crossKeys;   // per layer [positions x width]
-    std::vector<std::vector<float>> m_crossValues;
+    TensorKernels::ThreadPool& pool_;
+    const WhisperModel& model_;
+    std::size_t width_;
+    std::size_t length_ = 0;
+    std::size_t audioPositions_ = 0;
+    std::vector<std::vector<float>> selfKeys_;    // per layer [textContext x width]
+    std::vector<std::vector<float>> selfValues_;
+    std::vector<std::vector<float>> crossKeys_;   // per layer [positions x width]
+    std::vector<std::vector<float>> crossValues_;
 };
 
 } // namespace SpeechRecognizer

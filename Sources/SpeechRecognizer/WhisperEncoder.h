@@ -15,11 +15,12 @@ class WhisperModel;
 // The audio encoder. It runs on `positions` encoder positions (2 mel frames each) from
 // `firstFrame` on, so a short clip needs only part of the 1500-position window; with 1500
 // it is the full encoder.
-class WhisperEncoder {
-public:
-    // Returns [positions x width].
-    static std::vector<float> encode(TensorKernels::ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
-                                     std::size_t firstFrame, std::size_t positions);
-};
+namespace WhisperEncoder {
+
+// Returns [positions x width].
+std::vector<float> encode(TensorKernels::ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
+                          std::size_t firstFrame, std::size_t positions);
+
+} // namespace WhisperEncoder
 
 } // namespace SpeechRecognizer

@@ -25,15 +25,15 @@ void require(bool condition, const std::string& path, const std::string& what)
 class WhisperModel::Loader {
 public:
     explicit Loader(const ModelFile& file)
-        : m_file(file)
+        : file_(file)
     {
     }
 
     const TensorRecord& record(const std::string& name)
     {
-        const auto found = m_file.tensors().find(name);
-        require(found != m_file.tensors().end(), m_file.path(), "the tensor " + name + " is missing");
-        m_used.insert(name);
+        const auto found = file_.tensors().find(name);
+        require(found != file_.tensors().end(), file_.path(), "the tensor " + name + " is missing");
+        used_.insert(name);
         return found->second;
     }
 
@@ -41,7 +41,7 @@ public:
     std::vector<float> floats(const std::string& name, std::size_t count)
     {
         const TensorRecord& r = record(name);
-        require(r.elements() == count, m_file.path(),
+        require(r.elements() == count, file_.path(),
                 "the tensor " + name + " has " + std::to_string(r.elements()) + " values instead of " + std::to_string(count));
         std::vector<float> values(count);
         Quantization::dequantize(r.type, r.data, values.data(), count);
@@ -52,9 +52,9 @@ public:
     WeightMatrix matrix(const std::string& name, std::size_t rows, std::size_t cols)
     {
         const TensorRecord& r = record(name);
-        require(r.shape.front() == rows && r.elements() == rows * cols, m_file.path(),
+        require(r.shape.front() == rows && r.elements() == rows * cols, file_.path(),
                 "the tensor " + name + " has the wrong shape");
-        require(WeightTypeInfo::rowBytes(r.type, cols) != 0, m_file.path(),
+        require(WeightTypeInfo::rowBytes(r.type, cols) != 0, file_.path(),
                 "the rows of " + name + " are not whole blocks of type " + WeightTypeInfo::name(r.type));
         return WeightMatrix{r.type, r.data, rows, cols};
     }
@@ -98,52 +98,52 @@ public:
 
     void requireAllUsed() const
     {
-        for (const auto& [name, record] : m_file.tensors())
-            require(m_used.count(name) == 1, m_file.path(), "it holds the unexpected tensor " + name);
+        for (const auto& [name, record] : file_.tensors())
+            require(used_.count(name) == 1, file_.path(), "it holds the unexpected tensor " + name);
     }
 
 private:
-    const ModelFile& m_file;
-    std::set<std::string> m_used;
+    const ModelFile& file_;
+    std::set<std::string> used_;
 };
 
 WhisperModel::WhisperModel(const ModelFile& file)
-    : m_mapping(file.mapping())
-    , m_hyper(file.hyperParameters())
-    , m_melFilters(file.melFilters())
-    , m_vocabulary(file.vocabulary())
+    : mapping_(file.mapping())
+    , hyper_(file.hyperParameters())
+    , melFilters_(file.melFilters())
+    , vocabulary_(file.vocabulary())
 {
     const std::string& path = file.path();
-    const auto special = Tokenizers::WhisperSpecialTokens::forVocabularySize(m_hyper.vocabularySize);
-    require(special.has_value() && m_hyper.vocabularySize >= 51865, path,
+    const auto special = Tokenizers::WhisperSpecialTokens::forVocabularySize(hyper_.vocabularySize);
+    require(special.has_value() && hyper_.vocabularySize >= 51865, path,
             "only multilingual models are supported, and its vocabulary size " +
-                std::to_string(m_hyper.vocabularySize) + " is not one of them");
-    m_special = *special;
-    require(m_hyper.audioContext == windowPositions, path, "its audio context is not 1500 positions");
-    require(m_hyper.textContext <= maxTextContext, path, "its text context is too large");
-    require(m_hyper.audioState == m_hyper.textState, path, "its encoder and decoder widths differ");
-    require(m_hyper.audioState % m_hyper.audioHeads == 0 && m_hyper.textState % m_hyper.textHeads == 0, path,
+                std::to_string(hyper_.vocabularySize) + " is not one of them");
+    special_ = *special;
+    require(hyper_.audioContext == windowPositions, path, "its audio context is not 1500 positions");
+    require(hyper_.textContext <= maxTextContext, path, "its text context is too large");
+    require(hyper_.audioState == hyper_.textState, path, "its encoder and decoder widths differ");
+    require(hyper_.audioState % hyper_.audioHeads == 0 && hyper_.textState % hyper_.textHeads == 0, path,
             "its width is not a multiple of its head count");
-    require(m_hyper.melBins == 80 || m_hyper.melBins == 128, path, "it uses neither 80 nor 128 mel bins");
-    require(file.melFilterBins() == m_hyper.melBins, path, "its mel filters do not match its mel bins");
+    require(hyper_.melBins == 80 || hyper_.melBins == 128, path, "it uses neither 80 nor 128 mel bins");
+    require(file.melFilterBins() == hyper_.melBins, path, "its mel filters do not match its mel bins");
     // Converters that also list the control tokens are read; the ids from endOfText on are
     // the control tokens' whatever their listed names.
-    if (m_vocabulary.size() > static_cast<std::size_t>(m_special.endOfText))
-        m_vocabulary.resize(static_cast<std::size_t>(m_special.endOfText));
+    if (vocabulary_.size() > static_cast<std::size_t>(special_.endOfText))
+        vocabulary_.resize(static_cast<std::size_t>(special_.endOfText));
 
-    const auto width = static_cast<std::size_t>(m_hyper.audioState);
-    const auto mels = static_cast<std::size_t>(m_hyper.melBins);
+    const auto width = static_cast<std::size_t>(hyper_.audioState);
+    const auto mels = static_cast<std::size_t>(hyper_.melBins);
     Loader loader(file);
     conv1 = loader.linear("encoder.conv1", width, mels * 3, true);
     conv2 = loader.linear("encoder.conv2", width, width * 3, true);
     audioPositions = loader.floats("encoder.positional_embedding", windowPositions * width);
-    for (int i = 0; i < m_hyper.audioLayers; ++i)
+    for (int i = 0; i < hyper_.audioLayers; ++i)
         encoderBlocks.push_back(loader.block("encoder.blocks." + std::to_string(i), width, false));
     encoderNorm = loader.norm("encoder.ln_post", width);
 
-    tokenEmbedding = loader.matrix("decoder.token_embedding.weight", static_cast<std::size_t>(m_hyper.vocabularySize), width);
-    textPositions = loader.floats("decoder.positional_embedding", static_cast<std::size_t>(m_hyper.textContext) * width);
-    for (int i = 0; i < m_hyper.textLayers; ++i)
+    tokenEmbedding = loader.matrix("decoder.token_embedding.weight", static_cast<std::size_t>(hyper_.vocabularySize), width);
+    textPositions = loader.floats("decoder.positional_embedding", static_cast<std::size_t>(hyper_.textContext) * width);
+    for (int i = 0; i < hyper_.textLayers; ++i)
         decoderBlocks.push_back(loader.block("decoder.blocks." + std::to_string(i), width, true));
     decoderNorm = loader.norm("decoder.ln", width);
     loader.requireAllUsed();

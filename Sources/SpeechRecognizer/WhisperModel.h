@@ -34,10 +34,10 @@ class WhisperModel {
 public:
     explicit WhisperModel(const ModelFile& file); // throws SpeechRecognizerError
 
-    const HyperParameters& hyper() const { return m_hyper; }
-    const Tokenizers::WhisperSpecialTokens& specialTokens() const { return m_special; }
-    const std::vector<float>& melFilters() const { return m_melFilters; }
-    const std::vector<std::string>& vocabulary() const { return m_vocabulary; }
+    const HyperParameters& hyper() const { return hyper_; }
+    const Tokenizers::WhisperSpecialTokens& specialTokens() const { return special_; }
+    const std::vector<float>& melFilters() const { return melFilters_; }
+    const std::vector<std::string>& vocabulary() const { return vocabulary_; }
 
     TensorKernels::LinearWeights conv1; // [width x melBins*3]
     TensorKernels::LinearWeights conv2; // [width x width*3]
@@ -53,11 +53,11 @@ public:
 private:
     class Loader;
 
-    std::shared_ptr<const MappedFile> m_mapping;
-    HyperParameters m_hyper;
-    Tokenizers::WhisperSpecialTokens m_special;
-    std::vector<float> m_melFilters;
-    std::vector<std::string> m_vocabulary;
+    std::shared_ptr<const MappedFile> mapping_;
+    HyperParameters hyper_;
+    Tokenizers::WhisperSpecialTokens special_;
+    std::vector<float> melFilters_;
+    std::vector<std::string> vocabulary_;
 };
 
 } // namespace SpeechRecognizer

@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#if TENSORKERNELS_X86
+#include <immintrin.h>
+#endif
+
 namespace TensorKernels {
 
 namespace {
@@ -10,8 +14,12 @@ std::atomic<bool> portableForced{false};
 
 bool detect()
 {
+#if TENSORKERNELS_X86
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -25,6 +33,15 @@ bool CpuFeatures::hasAvx2()
 void CpuFeatures::forcePortable(bool portable)
 {
     portableForced.store(portable);
+}
+
+void CpuFeatures::spinPause()
+{
+#if TENSORKERNELS_X86
+    _mm_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
 }
 
 } // namespace TensorKernels

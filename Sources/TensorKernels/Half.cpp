@@ -3,7 +3,10 @@
 #include "TensorKernels/CpuFeatures.h"
 
 #include <cstring>
+
+#if TENSORKERNELS_X86
 #include <immintrin.h>
+#endif
 
 namespace TensorKernels {
 
@@ -61,6 +64,8 @@ std::uint16_t Half::fromFloat(float f)
     return sign | static_cast<std::uint16_t>(half);
 }
 
+#if TENSORKERNELS_X86
+
 namespace {
 
 __attribute__((target("avx2,f16c"))) void toFloatF16c(const std::uint16_t* src, float* dst, std::size_t n)
@@ -74,12 +79,16 @@ __attribute__((target("avx2,f16c"))) void toFloatF16c(const std::uint16_t* src, 
 
 } // namespace
 
+#endif
+
 void Half::toFloat(const std::uint16_t* src, float* dst, std::size_t n)
 {
+#if TENSORKERNELS_X86
     if (CpuFeatures::hasAvx2()) {
         toFloatF16c(src, dst, n);
         return;
     }
+#endif
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = toFloat(src[i]);
 }

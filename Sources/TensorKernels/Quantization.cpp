@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if TENSORKERNELS_X86
 #include <immintrin.h>
+#endif
 
 namespace TensorKernels {
 
@@ -30,6 +33,7 @@ void dequantizeQ8_0(const std::uint8_t* block, float* out)
         out[j] = static_cast<float>(q[j]) * d;
 }
 
+#if TENSORKERNELS_X86
 __attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t* src, float* dst, std::size_t blocks)
 {
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -44,6 +48,7 @@ __attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t*
         }
     }
 }
+#endif
 
 // Q4_x and Q5_x share the nibble layout; offset, scale and the fifth bits differ.
 void dequantizeNibbles(const std::uint8_t* nibbles, std::uint32_t highBits, float d, float m, int offset, float* out)
@@ -102,10 +107,12 @@ void Quantization::dequantize(WeightType type, const std::uint8_t* src, float* d
         Half::toFloat(reinterpret_cast<const std::uint16_t*>(src), dst, n);
         return;
     }
+#if TENSORKERNELS_X86
     if (type == WeightType::Q8_0 && CpuFeatures::hasAvx2()) {
         dequantizeQ8_0Avx2(src, dst, n / weights);
         return;
     }
+#endif
     const std::size_t bytes = WeightTypeInfo::blockBytes(type);
     for (std::size_t b = 0; b < n / weights; ++b)
         dequantizeBlock(type, src + b * bytes, dst + b * weights);

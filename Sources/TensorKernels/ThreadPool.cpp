@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <exception>
-#include <immintrin.h>
+#include "TensorKernels/CpuFeatures.h"
+
 
 namespace TensorKernels {
 
@@ -20,7 +21,7 @@ void ThreadPool::SpinLock::lock()
 {
     while (!try_lock())
         while (locked_.load(std::memory_order_relaxed))
-            _mm_pause();
+            CpuFeatures::spinPause();
 }
 
 ThreadPool::ThreadPool(int threadCount)
@@ -69,7 +70,7 @@ void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::si
     // The other threads' last items are usually a few microseconds from done; a short spin
     // saves the wake-up of a sleeping caller.
     for (int spin = 0; spin < 1000 && job->finished.load(std::memory_order_acquire) != count; ++spin)
-        _mm_pause();
+        CpuFeatures::spinPause();
     std::unique_lock lock(job->doneMutex);
     job->done.wait(lock, [&] { return job->finished.load() == count; });
     if (job->error)
@@ -110,7 +111,7 @@ std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
         const unsigned long seen = generation_.load(std::memory_order_acquire);
         lock.unlock();
         for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin)
-            _mm_pause();
+            CpuFeatures::spinPause();
         lock.lock();
         if (generation_.load(std::memory_order_acquire) == seen && !stopping_)
             wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_acquire) != seen; });

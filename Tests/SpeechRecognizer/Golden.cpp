@@ -14,7 +14,7 @@ Golden::Golden(const QString& name)
     std::string key;
     std::size_t count;
     while (in >> key >> count) {
-        std::vector<double>& values = m_values[key];
+        std::vector<double>& values = values_[key];
         values.resize(count);
         for (double& v : values)
             in >> v;
@@ -23,8 +23,8 @@ Golden::Golden(const QString& name)
 
 const std::vector<double>& Golden::values(const std::string& key) const
 {
-    const auto found = m_values.find(key);
-    if (found == m_values.end())
+    const auto found = values_.find(key);
+    if (found == values_.end())
         throw std::runtime_error("golden value missing: " + key);
     return found->second;
 }

@@ -16,5 +16,5 @@ public:
     double scalar(const std::string& key) const { return values(key).at(0); }
 
 private:
-    std::map<std::string, std::vector<double>> m_values;
+    std::map<std::string, std::vector<double>> values_;
 };

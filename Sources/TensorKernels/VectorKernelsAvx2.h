@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/WeightType.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if TENSORKERNELS_X86
+
+// The AVX2/FMA/F16C versions of the VectorKernels that have one, for machines where
+// CpuFeatures::hasAvx2() holds; same contracts as there.
+namespace TensorKernels::Avx2 {
+
+float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
+void softmax(float* x, std::size_t n);
+
+} // namespace TensorKernels::Avx2
+
+#endif
