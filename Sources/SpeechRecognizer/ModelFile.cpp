@@ -15,6 +15,15 @@ constexpr int maxNameLength = 256;
 constexpr std::size_t maxTokenBytes = 4096;
 constexpr int maxVocabularySize = 1 << 20;
 
+std::shared_ptr<const MappedFile> map(const std::string& path)
+{
+    try {
+        return std::make_shared<const MappedFile>(path);
+    } catch (const MappedFile::Error& error) {
+        throw SpeechRecognizerError("The speech model file " + path + " " + error.what() + ".");
+    }
+}
+
 }
 
 std::size_t TensorRecord::elements() const
@@ -75,7 +84,7 @@ private:
 
 ModelFile::ModelFile(const std::string& path)
     : path_(path)
-    , file_(std::make_shared<MappedFile>(path))
+    , file_(map(path))
 {
     Reader reader(*file_, path);
     readHeader(reader);

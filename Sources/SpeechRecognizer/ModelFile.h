@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpeechRecognizer/MappedFile.h"
 #include "SpeechRecognizer/MelFilterBank.h"
+#include "TensorKernels/MappedFile.h"
 #include "TensorKernels/WeightType.h"
 
 #include <cstdint>
@@ -52,7 +52,7 @@ public:
     const std::map<std::string, TensorRecord>& tensors() const { return tensors_; }
     const std::string& path() const { return path_; }
     // The mapping the tensor data points into; whoever keeps tensors keeps this alive.
-    std::shared_ptr<const MappedFile> mapping() const { return file_; }
+    std::shared_ptr<const TensorKernels::MappedFile> mapping() const { return file_; }
 
 private:
     class Reader;
@@ -62,7 +62,7 @@ private:
     void readTensor(Reader& reader);
 
     std::string path_;
-    std::shared_ptr<const MappedFile> file_;
+    std::shared_ptr<const TensorKernels::MappedFile> file_;
     HyperParameters hyper_;
     int melFilterBins_ = 0;
     std::vector<float> melFilters_;

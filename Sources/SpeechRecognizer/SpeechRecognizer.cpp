@@ -13,7 +13,6 @@
 #include "Tokenizers/WhisperTokenizer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace SpeechRecognizer {
@@ -23,23 +22,7 @@ using namespace TensorKernels;
 namespace {
 
 constexpr std::size_t windowFrames = LogMelSpectrogram::windowFrames;
-constexpr std::size_t pageBytes = 4096;
 constexpr std::size_t framesPerSecond = LogMelSpectrogram::sampleRate / LogMelSpectrogram::hop;
-
-// Reads one byte per page so that the first recognition does not wait for the disk.
-void touchPages(ThreadPool& pool, const MappedFile& file)
-{
-    const std::size_t pages = (file.size() + pageBytes - 1) / pageBytes;
-    const std::size_t pagesPerTask = 1024;
-    std::atomic<unsigned> sink{0};
-    pool.parallelFor((pages + pagesPerTask - 1) / pagesPerTask, [&](std::size_t task) {
-        unsigned sum = 0;
-        const std::size_t end = std::min(pages, (task + 1) * pagesPerTask);
-        for (std::size_t p = task * pagesPerTask; p < end; ++p)
-            sum += file.data()[p * pageBytes];
-        sink += sum;
-    });
-}
 
 }
 
@@ -66,7 +49,7 @@ std::shared_ptr<const SpeechRecognizer> SpeechRecognizer::load(const std::string
     const ModelFile file(modelPath);
     auto model = std::make_unique<const WhisperModel>(file);
     std::shared_ptr<const SpeechRecognizer> recognizer(new SpeechRecognizer(std::move(model), options));
-    touchPages(recognizer->pool(), *file.mapping());
+    file.mapping()->prefault(recognizer->pool());
     return recognizer;
 }
 

@@ -53,7 +53,7 @@ public:
 private:
     class Loader;
 
-    std::shared_ptr<const MappedFile> mapping_;
+    std::shared_ptr<const TensorKernels::MappedFile> mapping_;
     HyperParameters hyper_;
     Tokenizers::WhisperSpecialTokens special_;
     std::vector<float> melFilters_;

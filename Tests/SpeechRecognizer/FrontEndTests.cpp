@@ -1,4 +1,4 @@
-#include "Golden.h"
+#include "Support/Golden.h"
 #include "Support/TestData.h"
 
 #include "SpeechRecognizer/LogMelSpectrogram.h"
@@ -131,7 +131,7 @@ TEST(LogMelSpectrogram, ToneMatchesTheMeasuredPeakAndFloor)
 TEST(LogMelSpectrogram, MatchesTheReferenceOnTonesAndSpeech)
 {
     ThreadPool pool(2);
-    const Golden golden(QStringLiteral("frontend.txt"));
+    const Golden golden(QStringLiteral(ELLOWMARCH_SPEECH_GOLDEN_DIR "/frontend.txt"));
     const std::vector<float> tones = SyntheticModel::goldenAudio();
     const LogMelSpectrogram mel(pool, tones.data(), tones.size(), MelFilterBank::slaney(80), 80);
     expectFrames(mel, golden, "tones", 2e-4);

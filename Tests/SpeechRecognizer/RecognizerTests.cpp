@@ -1,4 +1,4 @@
-#include "Golden.h"
+#include "Support/Golden.h"
 
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
@@ -73,7 +73,10 @@ struct Variant {
 class GoldenModel : public testing::TestWithParam<Variant> {
 protected:
     std::shared_ptr<const SpeechRecognizer> model() { return recognizer(GetParam().type); }
-    Golden golden() { return Golden(QString::fromLatin1(GetParam().golden)); }
+    Golden golden()
+    {
+        return Golden(QStringLiteral(ELLOWMARCH_SPEECH_GOLDEN_DIR "/") + QString::fromLatin1(GetParam().golden));
+    }
 };
 
 } // namespace
@@ -227,7 +230,7 @@ TEST(SpeechRecognizer, SilentWindowsGiveNoResult)
 TEST(SpeechRecognizer, DecodingHonoursSuppressionAndTheContextLimit)
 {
     const auto r = recognizer(WeightType::F32);
-    const Golden g(QStringLiteral("f32.txt"));
+    const Golden g(QStringLiteral(ELLOWMARCH_SPEECH_GOLDEN_DIR "/f32.txt"));
     const std::vector<int> reference = g.ints("de_tokens");
     DecodingOptions options;
     options.language = "de";

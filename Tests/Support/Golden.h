@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-// Values written by whisper_reference.py: one "key count values..." line per entry.
+// Values written by a reference script: one "key count values..." line per entry.
 class Golden {
 public:
-    explicit Golden(const QString& name); // a file in golden/
+    explicit Golden(const QString& path);
 
     const std::vector<double>& values(const std::string& key) const;
     std::vector<int> ints(const std::string& key) const;

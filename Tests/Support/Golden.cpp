@@ -1,15 +1,15 @@
-#include "Golden.h"
+#include "Support/Golden.h"
 
 #include <QFile>
 
 #include <sstream>
 #include <stdexcept>
 
-Golden::Golden(const QString& name)
+Golden::Golden(const QString& path)
 {
-    QFile file(QStringLiteral(ELLOWMARCH_SPEECH_GOLDEN_DIR "/") + name);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("golden file missing: " + name.toStdString());
+        throw std::runtime_error("golden file missing: " + path.toStdString());
     std::istringstream in(file.readAll().toStdString());
     std::string key;
     std::size_t count;
