@@ -71,8 +71,7 @@ public:
     static constexpr float limit = 10.0f;
     static constexpr float stepsPerUnit = 1024.0f;
 
-    GeluTable()
-        : values_(static_cast<std::size_t>(2 * limit * stepsPerUnit) + 2)
+    GeluTable() : values_(static_cast<std::size_t>(2 * limit * stepsPerUnit) + 2)
     {
         for (std::size_t i = 0; i < values_.size(); ++i) {
             const double x = -limit + static_cast<double>(i) / stepsPerUnit;
@@ -151,6 +150,28 @@ void VectorKernels::gelu(float* x, std::size_t n)
     static const GeluTable table;
     for (std::size_t i = 0; i < n; ++i)
         x[i] = table(x[i]);
+}
+
+void VectorKernels::rmsNorm(const float* x, std::size_t n, const float* weight, float eps, float* out)
+{
+    float squares = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        squares += x[i] * x[i];
+    const float scale = 1.0f / std::sqrt(squares / static_cast<float>(n) + eps);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = x[i] * scale * weight[i];
+}
+
+void VectorKernels::swiglu(float* gate, const float* up, std::size_t n)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2()) {
+        Avx2::swiglu(gate, up, n);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        gate[i] = gate[i] / (1.0f + std::exp(-gate[i])) * up[i];
 }
 
 void VectorKernels::add(float* x, const float* y, std::size_t n)

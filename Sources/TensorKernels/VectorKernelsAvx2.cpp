@@ -66,7 +66,8 @@ __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w
 // Eight quants of a Q8_0 block as floats.
 __attribute__((target("avx2,fma,f16c"))) inline __m256 part(const std::uint8_t* block, int i)
 {
-    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + halfBytes + 8 * i))));
+    return _mm256_cvtepi32_ps(
+        _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + halfBytes + 8 * i))));
 }
 
 // One block: the 32 products summed in two independent chains, then scaled once.
@@ -152,6 +153,19 @@ __attribute__((target("avx2,fma"))) void softmaxKernel(float* x, std::size_t n)
         x[i] *= 1.0f / sum;
 }
 
+__attribute__((target("avx2,fma"))) void swigluKernel(float* gate, const float* up, std::size_t n)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 g = _mm256_loadu_ps(gate + i);
+        const __m256 sigmoid = _mm256_div_ps(one, _mm256_add_ps(one, exp256(_mm256_sub_ps(_mm256_setzero_ps(), g))));
+        _mm256_storeu_ps(gate + i, _mm256_mul_ps(_mm256_mul_ps(g, sigmoid), _mm256_loadu_ps(up + i)));
+    }
+    for (; i < n; ++i)
+        gate[i] = gate[i] / (1.0f + std::exp(-gate[i])) * up[i];
+}
+
 } // namespace
 
 float Avx2::dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n)
@@ -172,6 +186,11 @@ float Avx2::dot(WeightType type, const std::uint8_t* row, const float* x, std::s
 void Avx2::softmax(float* x, std::size_t n)
 {
     softmaxKernel(x, n);
+}
+
+void Avx2::swiglu(float* gate, const float* up, std::size_t n)
+{
+    swigluKernel(gate, up, n);
 }
 
 } // namespace TensorKernels

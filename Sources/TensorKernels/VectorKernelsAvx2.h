@@ -14,6 +14,7 @@ namespace TensorKernels::Avx2 {
 
 float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
 void softmax(float* x, std::size_t n);
+void swiglu(float* gate, const float* up, std::size_t n);
 
 } // namespace TensorKernels::Avx2
 

@@ -1,3 +1,5 @@
+#include "BothKernels.h"
+
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
 #include "TensorKernels/MatMul.h"
@@ -45,18 +47,6 @@ std::vector<std::uint8_t> encode(WeightType type, const std::vector<float>& valu
     }
     return bytes;
 }
-
-// Runs a check once with the AVX2 kernels (where the machine has them) and once portable.
-class BothKernels : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-        if (!GetParam() && !CpuFeatures::hasAvx2())
-            GTEST_SKIP() << "no AVX2 on this machine";
-        CpuFeatures::forcePortable(GetParam());
-    }
-    void TearDown() override { CpuFeatures::forcePortable(false); }
-};
 
 } // namespace
 

@@ -1,0 +1,25 @@
+#include "TensorKernels/BFloat16.h"
+
+#include <cstring>
+
+namespace TensorKernels {
+
+float BFloat16::toFloat(std::uint16_t b)
+{
+    const std::uint32_t bits = static_cast<std::uint32_t>(b) << 16;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::uint16_t BFloat16::fromFloat(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    if ((bits & 0x7fffffffu) > 0x7f800000u) // NaN stays NaN, quiet
+        return static_cast<std::uint16_t>((bits >> 16) | 0x40u);
+    bits += 0x7fffu + ((bits >> 16) & 1u);
+    return static_cast<std::uint16_t>(bits >> 16);
+}
+
+} // namespace TensorKernels

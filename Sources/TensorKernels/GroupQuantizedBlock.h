@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TensorKernels/GroupQuantizedMatrix.h"
+#include "TensorKernels/QuantizedActivations.h"
+
+#include <cstddef>
+
+namespace TensorKernels {
+
+// One call of a group-quantised product kernel: R weight rows from `row` on times T
+// quantised inputs from `input` on, the rows' scales and biases already as floats
+// ([R x groups] each). Writes out[t * outStride + r] = sum over the row of
+// weight * input, for r < R and t < T.
+struct GroupQuantizedBlock {
+    const GroupQuantizedMatrix& w;
+    const QuantizedActivations& a;
+    std::size_t row;
+    std::size_t input;
+    const float* scales;
+    const float* biases;
+    float* out;
+    std::size_t outStride;
+};
+
+// A kernel for one block shape (R rows, T inputs).
+using GroupQuantizedKernel = void (*)(const GroupQuantizedBlock&);
+
+} // namespace TensorKernels

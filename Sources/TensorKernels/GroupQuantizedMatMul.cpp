@@ -1,0 +1,170 @@
+#include "TensorKernels/GroupQuantizedMatMul.h"
+
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/GroupQuantizedBlock.h"
+#include "TensorKernels/GroupQuantizedMatMulAvx2.h"
+#include "TensorKernels/QuantizedActivations.h"
+#include "TensorKernels/ThreadPool.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace TensorKernels {
+
+namespace {
+
+constexpr std::size_t groupSize = GroupQuantizedMatrix::groupSize;
+constexpr std::size_t groupBytes = GroupQuantizedMatrix::groupBytes;
+constexpr std::size_t streamingRowsPerTask = 32;
+constexpr std::size_t largestRowBlock = 64;
+constexpr std::size_t smallestRowBlock = 16;
+constexpr std::size_t largestInputChunk = 64;
+constexpr std::size_t tasksPerThread = 3;
+constexpr int widestTile = 4; // inputs per kernel call
+
+std::size_t divideUp(std::size_t a, std::size_t b)
+{
+    return (a + b - 1) / b;
+}
+
+// Weight rows [firstRow, firstRow + rows) of one product times inputs [firstInput, firstInput + inputs).
+struct Task {
+    const GroupQuantizedMatMul::Product* product;
+    std::size_t firstRow;
+    std::size_t rows;
+    std::size_t firstInput;
+    std::size_t inputs;
+};
+
+float biasTerm(const float* biases, const float* sums, std::size_t groups)
+{
+    float sum = 0.0f;
+    for (std::size_t g = 0; g < groups; ++g)
+        sum += biases[g] * sums[g];
+    return sum;
+}
+
+template <int R, int T> void blockPortable(const GroupQuantizedBlock& b)
+{
+    const std::size_t groups = b.w.groups();
+    for (int r = 0; r < R; ++r) {
+        const std::uint8_t* codes = b.w.rowCodes(b.row + r);
+        for (int t = 0; t < T; ++t) {
+            const std::int8_t* q = b.a.codes(b.input + t);
+            const float* d = b.a.scales(b.input + t);
+            float sum = 0.0f;
+            for (std::size_t g = 0; g < groups; ++g) {
+                const std::uint8_t* bytes = codes + g * groupBytes;
+                const std::int8_t* even = q + g * groupSize;
+                const std::int8_t* odd = even + groupBytes;
+                std::int32_t dot = 0;
+                for (std::size_t j = 0; j < groupBytes; ++j)
+                    dot += (bytes[j] & 0x0f) * even[j] + (bytes[j] >> 4) * odd[j];
+                sum += static_cast<float>(dot) * (b.scales[r * groups + g] * d[g]);
+            }
+            b.out[t * b.outStride + r] = sum + biasTerm(b.biases + r * groups, b.a.sums(b.input + t), groups);
+        }
+    }
+}
+
+GroupQuantizedKernel kernelFor(int rows, int inputs)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2())
+        return Avx2::groupQuantizedKernel(rows, inputs);
+#endif
+    static constexpr GroupQuantizedKernel portable[4][4] = {
+        {&blockPortable<1, 1>, &blockPortable<1, 2>, &blockPortable<1, 3>, &blockPortable<1, 4>},
+        {&blockPortable<2, 1>, &blockPortable<2, 2>, &blockPortable<2, 3>, &blockPortable<2, 4>},
+        {&blockPortable<3, 1>, nullptr, nullptr, nullptr},
+        {&blockPortable<4, 1>, nullptr, nullptr, nullptr},
+    };
+    return portable[rows - 1][inputs - 1];
+}
+
+void runTask(const Task& task, const QuantizedActivations& a)
+{
+    const GroupQuantizedMatrix& w = *task.product->weights;
+    const std::size_t groups = w.groups();
+    thread_local std::vector<float> scales;
+    thread_local std::vector<float> biases;
+    scales.resize(task.rows * groups);
+    biases.resize(task.rows * groups);
+    for (std::size_t r = 0; r < task.rows; ++r)
+        w.rowScales(task.firstRow + r, scales.data() + r * groups, biases.data() + r * groups);
+
+    // Four rows per call while one input streams the weights, two when several inputs share
+    // them (the accumulators and unpacked nibbles then fill the sixteen registers).
+    const std::size_t rowStep = task.inputs == 1 ? 4 : 2;
+    for (std::size_t r = 0; r < task.rows; r += rowStep) {
+        const int rows = static_cast<int>(std::min(rowStep, task.rows - r));
+        for (std::size_t i = 0; i < task.inputs; i += widestTile) {
+            const int inputs = static_cast<int>(std::min<std::size_t>(widestTile, task.inputs - i));
+            const GroupQuantizedKernel run = kernelFor(rows, inputs);
+            const GroupQuantizedBlock block{w,
+                                            a,
+                                            task.firstRow + r,
+                                            task.firstInput + i,
+                                            scales.data() + r * groups,
+                                            biases.data() + r * groups,
+                                            task.product->out + (task.firstInput + i) * w.rows + task.firstRow + r,
+                                            w.rows};
+            run(block);
+        }
+    }
+}
+
+std::vector<Task> streamingTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m)
+{
+    std::vector<Task> tasks;
+    for (const auto& p : products)
+        for (std::size_t first = 0; first < p.weights->rows; first += streamingRowsPerTask)
+            tasks.push_back({&p, first, std::min(streamingRowsPerTask, p.weights->rows - first), 0, m});
+    return tasks;
+}
+
+// Blocks of weight rows times chunks of inputs, as large as keeps every thread busy with a
+// few tasks: a block's rows stay in the first-level cache while its inputs stream past.
+std::vector<Task> tiledTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m, int threads)
+{
+    const std::size_t chunks = divideUp(m, largestInputChunk);
+    const std::size_t chunk = divideUp(m, chunks);
+    std::size_t totalRows = 0;
+    for (const auto& p : products)
+        totalRows += p.weights->rows;
+    std::size_t rowBlock = largestRowBlock;
+    while (rowBlock > smallestRowBlock
+           && divideUp(totalRows, rowBlock) * chunks < tasksPerThread * static_cast<std::size_t>(threads))
+        rowBlock /= 2;
+
+    std::vector<Task> tasks;
+    for (const auto& p : products)
+        for (std::size_t first = 0; first < p.weights->rows; first += rowBlock)
+            for (std::size_t c = 0; c * chunk < m; ++c)
+                tasks.push_back({&p, first, std::min(rowBlock, p.weights->rows - first), c * chunk,
+                                 std::min(chunk, m - c * chunk)});
+    return tasks;
+}
+
+} // namespace
+
+void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const GroupQuantizedMatrix& w,
+                                    float* y)
+{
+    const Product product{&w, y};
+    multiply(pool, x, m, std::span<const Product>(&product, 1));
+}
+
+void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
+{
+    if (m == 0 || products.empty())
+        return;
+    // The workers must see the caller's buffer, not their own thread's.
+    thread_local QuantizedActivations buffer;
+    QuantizedActivations& activations = buffer;
+    activations.quantize(pool, x, m, products.front().weights->cols);
+    const std::vector<Task> tasks = m < widestTile ? streamingTasks(products, m) : tiledTasks(products, m, pool.size());
+    pool.parallelFor(tasks.size(), [&](std::size_t i) { runTask(tasks[i], activations); });
+}
+
+} // namespace TensorKernels

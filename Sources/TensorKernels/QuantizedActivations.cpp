@@ -1,0 +1,55 @@
+#include "TensorKernels/QuantizedActivations.h"
+
+#include "TensorKernels/ThreadPool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TensorKernels {
+
+namespace {
+// fmax and fmin also turn NaN into a code, so a broken input cannot make the cast undefined.
+std::int8_t code(float v, float inverse)
+{
+    return static_cast<std::int8_t>(std::fmin(std::fmax(std::nearbyint(v * inverse), -127.0f), 127.0f));
+}
+} // namespace
+
+void QuantizedActivations::quantize(ThreadPool& pool, const float* x, std::size_t rows, std::size_t cols)
+{
+    rows_ = rows;
+    cols_ = cols;
+    codes_.resize(rows * cols);
+    scales_.resize(rows * groups());
+    sums_.resize(rows * groups());
+    if (rows == 1) {
+        quantizeRow(x, 0);
+        return;
+    }
+    pool.parallelFor(rows, [&](std::size_t row) { quantizeRow(x + row * cols, row); });
+}
+
+void QuantizedActivations::quantizeRow(const float* x, std::size_t row)
+{
+    std::int8_t* out = codes_.data() + row * cols_;
+    for (std::size_t g = 0; g < groups(); ++g) {
+        const float* v = x + g * groupSize;
+        float largest = 0.0f;
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < groupSize; ++i) {
+            largest = std::max(largest, std::fabs(v[i]));
+            sum += v[i];
+        }
+        const float scale = largest / 127.0f;
+        const float inverse = scale > 0.0f ? 1.0f / scale : 0.0f;
+        std::int8_t* q = out + g * groupSize;
+        for (std::size_t j = 0; j < groupSize / 2; ++j) {
+            q[j] = code(v[2 * j], inverse);
+            q[groupSize / 2 + j] = code(v[2 * j + 1], inverse);
+        }
+        scales_[row * groups() + g] = scale;
+        sums_[row * groups() + g] = sum;
+    }
+}
+
+} // namespace TensorKernels

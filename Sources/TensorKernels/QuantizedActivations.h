@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace TensorKernels {
+
+class ThreadPool;
+
+// Rows of activations in the form the integer dot products with a GroupQuantizedMatrix
+// take: per group of 64 values, 64 int8 codes (the 32 values at even positions first,
+// then the 32 at odd positions, as the low and high nibbles of the weight bytes hold
+// them), the scale max|x|/127 (value = scale * code) and the exact sum of the values,
+// which the groups' biases multiply.
+class QuantizedActivations {
+public:
+    static constexpr std::size_t groupSize = 64;
+
+    // cols must be a multiple of groupSize.
+    void quantize(ThreadPool& pool, const float* x, std::size_t rows, std::size_t cols);
+
+    std::size_t rows() const { return rows_; }
+    std::size_t cols() const { return cols_; }
+    std::size_t groups() const { return cols_ / groupSize; }
+    const std::int8_t* codes(std::size_t row) const { return codes_.data() + row * cols_; }
+    const float* scales(std::size_t row) const { return scales_.data() + row * groups(); }
+    const float* sums(std::size_t row) const { return sums_.data() + row * groups(); }
+
+private:
+    void quantizeRow(const float* x, std::size_t row);
+
+    std::size_t rows_ = 0;
+    std::size_t cols_ = 0;
+    std::vector<std::int8_t> codes_;
+    std::vector<float> scales_;
+    std::vector<float> sums_;
+};
+
+} // namespace TensorKernels
