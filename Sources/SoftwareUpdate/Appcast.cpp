@@ -6,7 +6,7 @@
 
 #include <QXmlStreamReader>
 
-namespace SoftwareUpdate {
+namespace SoftwareUpdate::Appcast {
 
 namespace {
 
@@ -84,7 +84,7 @@ void readChannel(QXmlStreamReader& xml, std::vector<AppcastItem>& items)
 
 } // namespace
 
-std::vector<AppcastItem> Appcast::read(const QByteArray& document)
+std::vector<AppcastItem> read(const QByteArray& document)
 {
     QXmlStreamReader xml(document);
     std::vector<AppcastItem> items;
@@ -107,7 +107,7 @@ std::vector<AppcastItem> Appcast::read(const QByteArray& document)
     return items;
 }
 
-std::optional<AppcastItem> Appcast::newestUpdate(const std::vector<AppcastItem>& items, const QString& runningVersion)
+std::optional<AppcastItem> newestUpdate(const std::vector<AppcastItem>& items, const QString& runningVersion)
 {
     const AppcastItem* newest = nullptr;
     for (const AppcastItem& item : items) {
@@ -122,4 +122,4 @@ std::optional<AppcastItem> Appcast::newestUpdate(const std::vector<AppcastItem>&
     return *newest;
 }
 
-} // namespace SoftwareUpdate
+} // namespace SoftwareUpdate::Appcast

@@ -11,15 +11,16 @@ namespace SoftwareUpdate {
 
 // The appcast feed: an RSS 2.0 document whose items describe releases with the fields of
 // the "sparkle" XML namespace.
-class Appcast {
-public:
-    // Every item that names a version and a download; UpdateError feedMalformed when the
-    // document is not well-formed XML or not an RSS feed.
-    static std::vector<AppcastItem> read(const QByteArray& document);
+namespace Appcast {
 
-    // The newest item for this system on the default channel, when it is newer than the
-    // running version; the first of equal versions wins.
-    static std::optional<AppcastItem> newestUpdate(const std::vector<AppcastItem>& items, const QString& runningVersion);
-};
+// Every item that names a version and a download; UpdateError feedMalformed when the
+// document is not well-formed XML or not an RSS feed.
+std::vector<AppcastItem> read(const QByteArray& document);
+
+// The newest item for this system on the default channel, when it is newer than the
+// running version; the first of equal versions wins.
+std::optional<AppcastItem> newestUpdate(const std::vector<AppcastItem>& items, const QString& runningVersion);
+
+} // namespace Appcast
 
 } // namespace SoftwareUpdate

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace SoftwareUpdate {
+namespace SoftwareUpdate::ReleaseNotes {
 
 namespace {
 
@@ -101,7 +101,7 @@ QString tidyLines(const QString& text)
 
 } // namespace
 
-QString ReleaseNotes::plainText(QStringView html)
+QString plainText(QStringView html)
 {
     QString text;
     QString run;
@@ -141,4 +141,4 @@ QString ReleaseNotes::plainText(QStringView html)
     return tidyLines(text);
 }
 
-} // namespace SoftwareUpdate
+} // namespace SoftwareUpdate::ReleaseNotes

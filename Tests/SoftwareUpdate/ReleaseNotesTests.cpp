@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using SoftwareUpdate::ReleaseNotes;
+namespace ReleaseNotes = SoftwareUpdate::ReleaseNotes;
 
 TEST(ReleaseNotes, ShowsMarkupAsPlainText)
 {
