@@ -20,7 +20,8 @@ namespace {
 
 [[noreturn]] void failInstall(const QString& what)
 {
-    throw UpdateError(UpdateError::Kind::installFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    throw UpdateError(UpdateError::Kind::installFailed,
+                      what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void syncFolder(const QString& folder)
@@ -34,17 +35,15 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-AppImageInstallation::AppImageInstallation(QString file)
-    : file_(std::move(file))
-{
-}
+AppImageInstallation::AppImageInstallation(QString file) : file_(std::move(file)) {}
 
 std::optional<AppImageInstallation> AppImageInstallation::current()
 {
     return fromEnvironment(QProcessEnvironment::systemEnvironment(), QCoreApplication::applicationFilePath());
 }
 
-std::optional<AppImageInstallation> AppImageInstallation::fromEnvironment(const QProcessEnvironment& environment, const QString& executable)
+std::optional<AppImageInstallation> AppImageInstallation::fromEnvironment(const QProcessEnvironment& environment,
+                                                                          const QString& executable)
 {
     const QString image = environment.value(QStringLiteral("APPIMAGE"));
     const QString mountFolder = environment.value(QStringLiteral("APPDIR"));
@@ -69,12 +68,12 @@ QString AppImageInstallation::stagingPrefix() const
 std::unique_ptr<QTemporaryFile> AppImageInstallation::createStagingFile() const
 {
     QDir folder = QFileInfo(file_).absoluteDir();
-    for (const QString& leftover : folder.entryList({ stagingPrefix() + QLatin1Char('*') }, QDir::Files | QDir::Hidden))
+    for (const QString& leftover : folder.entryList({stagingPrefix() + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         folder.remove(leftover);
     auto staged = std::make_unique<QTemporaryFile>(folder.filePath(stagingPrefix() + QStringLiteral("XXXXXX")));
     if (!staged->open()) {
         throw UpdateError(UpdateError::Kind::installFailed,
-            QStringLiteral("cannot write in %1: %2").arg(folder.path(), staged->errorString()));
+                          QStringLiteral("cannot write in %1: %2").arg(folder.path(), staged->errorString()));
     }
     return staged;
 }
@@ -95,9 +94,10 @@ void AppImageInstallation::install(QTemporaryFile& staged) const
 void AppImageInstallation::relaunchAfterExit(qint64 processId) const
 {
     // The shell receives the id and the path as arguments, never as part of its script.
-    static const QString waitThenStart = QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; exec \"$2\"");
-    QProcess::startDetached(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"), waitThenStart, QStringLiteral("sh"), QString::number(processId), file_ });
+    static const QString waitThenStart =
+        QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; exec \"$2\"");
+    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), waitThenStart, QStringLiteral("sh"),
+                                                        QString::number(processId), file_});
 }
 
 } // namespace SoftwareUpdate

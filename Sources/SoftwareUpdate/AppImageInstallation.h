@@ -20,7 +20,8 @@ public:
     // The file the AppImage runtime names in APPIMAGE, resolved through links, when the
     // executable lies inside the image's mount folder APPDIR: a program started from
     // another AppImage's terminal inherits that one's variables and must not replace it.
-    static std::optional<AppImageInstallation> fromEnvironment(const QProcessEnvironment& environment, const QString& executable);
+    static std::optional<AppImageInstallation> fromEnvironment(const QProcessEnvironment& environment,
+                                                               const QString& executable);
 
     // An existing regular file, named by its absolute path.
     explicit AppImageInstallation(QString file);

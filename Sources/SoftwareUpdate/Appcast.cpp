@@ -101,8 +101,10 @@ std::vector<AppcastItem> read(const QByteArray& document)
     while (!xml.atEnd() && !xml.hasError())
         xml.readNext();
     if (xml.hasError()) {
-        throw UpdateError(UpdateError::Kind::feedMalformed,
-            QStringLiteral("line %1, column %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString()));
+        throw UpdateError(UpdateError::Kind::feedMalformed, QStringLiteral("line %1, column %2: %3")
+                                                                .arg(xml.lineNumber())
+                                                                .arg(xml.columnNumber())
+                                                                .arg(xml.errorString()));
     }
     return items;
 }
@@ -111,7 +113,8 @@ std::optional<AppcastItem> newestUpdate(const std::vector<AppcastItem>& items, c
 {
     const AppcastItem* newest = nullptr;
     for (const AppcastItem& item : items) {
-        const bool forThisSystem = item.operatingSystem.isEmpty() || item.operatingSystem.compare(u"linux", Qt::CaseInsensitive) == 0;
+        const bool forThisSystem =
+            item.operatingSystem.isEmpty() || item.operatingSystem.compare(u"linux", Qt::CaseInsensitive) == 0;
         if (!forThisSystem || !item.channel.isEmpty())
             continue;
         if (!newest || compareVersions(item.version, newest->version) > 0)

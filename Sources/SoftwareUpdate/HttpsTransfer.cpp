@@ -13,16 +13,16 @@ constexpr int maximumRedirects = 10;
 // A stalled server is given up after this long without a byte.
 constexpr int stallTimeoutMilliseconds = 30'000;
 
-bool isHttps(const QUrl& url) { return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0; }
+bool isHttps(const QUrl& url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
-HttpsTransfer::HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes, QObject* parent)
-    : QObject(parent)
-    , network_(network)
-    , url_(std::move(url))
-    , sink_(sink)
-    , maximumBytes_(maximumBytes)
+HttpsTransfer::HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes,
+                             QObject* parent)
+    : QObject(parent), network_(network), url_(std::move(url)), sink_(sink), maximumBytes_(maximumBytes)
 {
 }
 
@@ -50,7 +50,8 @@ void HttpsTransfer::start()
     reply_ = network_.get(request);
     connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (!isHttps(target))
-            stop(Outcome::insecure, QStringLiteral("redirected to %1, which is not an HTTPS address").arg(target.toDisplayString()));
+            stop(Outcome::insecure,
+                 QStringLiteral("redirected to %1, which is not an HTTPS address").arg(target.toDisplayString()));
     });
     connect(reply_, &QNetworkReply::readyRead, this, &HttpsTransfer::drain);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -60,7 +61,10 @@ void HttpsTransfer::start()
     connect(reply_, &QNetworkReply::finished, this, &HttpsTransfer::onFinished);
 }
 
-void HttpsTransfer::cancel() { stop(Outcome::cancelled); }
+void HttpsTransfer::cancel()
+{
+    stop(Outcome::cancelled);
+}
 
 void HttpsTransfer::drain()
 {

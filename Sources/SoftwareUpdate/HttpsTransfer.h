@@ -21,7 +21,8 @@ class HttpsTransfer : public QObject {
 public:
     enum class Outcome { running, completed, insecure, tooLarge, failed, cancelled };
 
-    HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes, QObject* parent = nullptr);
+    HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes,
+                  QObject* parent = nullptr);
     ~HttpsTransfer() override;
 
     void start();

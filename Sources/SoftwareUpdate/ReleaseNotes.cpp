@@ -10,14 +10,14 @@ namespace {
 const QHash<QString, char16_t>& namedEntities()
 {
     static const QHash<QString, char16_t> entities{
-        { QStringLiteral("amp"), u'&' },     { QStringLiteral("lt"), u'<' },      { QStringLiteral("gt"), u'>' },
-        { QStringLiteral("quot"), u'"' },    { QStringLiteral("apos"), u'\'' },   { QStringLiteral("nbsp"), u' ' },
-        { QStringLiteral("ndash"), u'–' },   { QStringLiteral("mdash"), u'—' },   { QStringLiteral("hellip"), u'…' },
-        { QStringLiteral("bull"), u'•' },    { QStringLiteral("lsquo"), u'‘' },   { QStringLiteral("rsquo"), u'’' },
-        { QStringLiteral("ldquo"), u'“' },   { QStringLiteral("rdquo"), u'”' },   { QStringLiteral("bdquo"), u'„' },
-        { QStringLiteral("copy"), u'©' },    { QStringLiteral("auml"), u'ä' },    { QStringLiteral("ouml"), u'ö' },
-        { QStringLiteral("uuml"), u'ü' },    { QStringLiteral("Auml"), u'Ä' },    { QStringLiteral("Ouml"), u'Ö' },
-        { QStringLiteral("Uuml"), u'Ü' },    { QStringLiteral("szlig"), u'ß' },
+        {QStringLiteral("amp"), u'&'},   {QStringLiteral("lt"), u'<'},    {QStringLiteral("gt"), u'>'},
+        {QStringLiteral("quot"), u'"'},  {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), u' '},
+        {QStringLiteral("ndash"), u'–'}, {QStringLiteral("mdash"), u'—'}, {QStringLiteral("hellip"), u'…'},
+        {QStringLiteral("bull"), u'•'},  {QStringLiteral("lsquo"), u'‘'}, {QStringLiteral("rsquo"), u'’'},
+        {QStringLiteral("ldquo"), u'“'}, {QStringLiteral("rdquo"), u'”'}, {QStringLiteral("bdquo"), u'„'},
+        {QStringLiteral("copy"), u'©'},  {QStringLiteral("auml"), u'ä'},  {QStringLiteral("ouml"), u'ö'},
+        {QStringLiteral("uuml"), u'ü'},  {QStringLiteral("Auml"), u'Ä'},  {QStringLiteral("Ouml"), u'Ö'},
+        {QStringLiteral("Uuml"), u'Ü'},  {QStringLiteral("szlig"), u'ß'},
     };
     return entities;
 }
@@ -69,10 +69,11 @@ QString tagName(QStringView tag)
 // What a tag stands for in the text: a line break, a bullet or nothing.
 QString textForTag(const QString& name, bool closing)
 {
-    static const QStringList blocks{ QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("ul"), QStringLiteral("ol"),
-                                     QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
-                                     QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("tr"), QStringLiteral("pre"),
-                                     QStringLiteral("blockquote"), QStringLiteral("table") };
+    static const QStringList blocks{QStringLiteral("p"),          QStringLiteral("div"),  QStringLiteral("ul"),
+                                    QStringLiteral("ol"),         QStringLiteral("h1"),   QStringLiteral("h2"),
+                                    QStringLiteral("h3"),         QStringLiteral("h4"),   QStringLiteral("h5"),
+                                    QStringLiteral("h6"),         QStringLiteral("tr"),   QStringLiteral("pre"),
+                                    QStringLiteral("blockquote"), QStringLiteral("table")};
     if (name == u"br")
         return QStringLiteral("\n");
     if (name == u"li")

@@ -10,7 +10,8 @@ namespace {
 
 std::optional<QByteArray> decodeBase64(const QString& text, qsizetype size)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != size)
         return std::nullopt;
     return decoded.decoded;
@@ -18,10 +19,7 @@ std::optional<QByteArray> decodeBase64(const QString& text, qsizetype size)
 
 } // namespace
 
-SignatureVerifier::SignatureVerifier(QByteArray key)
-    : key_(std::move(key))
-{
-}
+SignatureVerifier::SignatureVerifier(QByteArray key) : key_(std::move(key)) {}
 
 std::optional<SignatureVerifier> SignatureVerifier::fromBase64Key(const QString& key)
 {
@@ -42,8 +40,9 @@ bool SignatureVerifier::verifies(QByteArrayView message, const QString& signatur
     static const unsigned char empty = 0;
     const auto* bytes = message.isEmpty() ? &empty : reinterpret_cast<const unsigned char*>(message.data());
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(decoded->constData()), bytes,
-               static_cast<unsigned long long>(message.size()), reinterpret_cast<const unsigned char*>(key_.constData()))
-        == 0;
+                                       static_cast<unsigned long long>(message.size()),
+                                       reinterpret_cast<const unsigned char*>(key_.constData()))
+           == 0;
 }
 
 bool SignatureVerifier::verifiesFile(QFile& file, const QString& signature) const

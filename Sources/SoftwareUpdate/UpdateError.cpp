@@ -3,9 +3,7 @@
 namespace SoftwareUpdate {
 
 UpdateError::UpdateError(Kind kind, QString detail)
-    : kind_(kind)
-    , detail_(std::move(detail))
-    , what_(detail_.toStdString())
+    : kind_(kind), detail_(std::move(detail)), what_(detail_.toStdString())
 {
 }
 

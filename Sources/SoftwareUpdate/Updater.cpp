@@ -23,19 +23,18 @@ constexpr qint64 maximumArchiveBytes = 2LL << 30;
 UpdateError transferError(const HttpsTransfer& transfer, Kind failure)
 {
     switch (transfer.outcome()) {
-    case HttpsTransfer::Outcome::insecure:
-        return { Kind::insecureLink, transfer.errorString() };
+    case HttpsTransfer::Outcome::insecure: return {Kind::insecureLink, transfer.errorString()};
     case HttpsTransfer::Outcome::tooLarge:
-        return { failure == Kind::downloadFailed ? Kind::sizeMismatch : failure, transfer.errorString() };
-    default:
-        return { failure, transfer.errorString() };
+        return {failure == Kind::downloadFailed ? Kind::sizeMismatch : failure, transfer.errorString()};
+    default: return {failure, transfer.errorString()};
     }
 }
 
 void refuseUnlessNewer(const AppcastItem& update, const QString& runningVersion)
 {
     if (compareVersions(update.version, runningVersion) <= 0) {
-        throw UpdateError(Kind::downgrade,
+        throw UpdateError(
+            Kind::downgrade,
             QStringLiteral("version %1 is not newer than the running version %2").arg(update.version, runningVersion));
     }
 }
@@ -44,12 +43,12 @@ void refuseUnlessNewer(const AppcastItem& update, const QString& runningVersion)
 
 Updater::Updater(UpdaterConfiguration configuration, AppImageInstallation installation, UserDriver& driver,
                  UpdaterStorage& storage, UpdaterScheduler& scheduler, QObject* parent)
-    : QObject(parent)
-    , configuration_(std::move(configuration))
-    , installation_(std::move(installation))
-    , driver_(driver)
-    , storage_(storage)
-    , scheduler_(scheduler)
+    : QObject(parent),
+      configuration_(std::move(configuration)),
+      installation_(std::move(installation)),
+      driver_(driver),
+      storage_(storage),
+      scheduler_(scheduler)
 {
 }
 
@@ -76,11 +75,20 @@ void Updater::start()
         scheduleNextCheck();
 }
 
-bool Updater::canCheckForUpdates() const { return verifier_ && phase_ == Phase::idle; }
+bool Updater::canCheckForUpdates() const
+{
+    return verifier_ && phase_ == Phase::idle;
+}
 
-void Updater::checkForUpdates() { beginCheck(true); }
+void Updater::checkForUpdates()
+{
+    beginCheck(true);
+}
 
-void Updater::checkForUpdatesInBackground() { beginCheck(false); }
+void Updater::checkForUpdatesInBackground()
+{
+    beginCheck(false);
+}
 
 void Updater::beginCheck(bool userInitiated)
 {
@@ -88,7 +96,8 @@ void Updater::beginCheck(bool userInitiated)
         return;
     if (!verifier_) {
         if (userInitiated)
-            driver_.showError(configurationError().value_or(UpdateError(Kind::configuration, QStringLiteral("the updater has not started"))));
+            driver_.showError(configurationError().value_or(
+                UpdateError(Kind::configuration, QStringLiteral("the updater has not started"))));
         return;
     }
     phase_ = Phase::checking;
@@ -106,7 +115,8 @@ void Updater::beginCheck(bool userInitiated)
 
 void Updater::onFeedFetched()
 {
-    const auto transfer = std::shared_ptr<HttpsTransfer>(transfer_.release(), [](HttpsTransfer* done) { done->deleteLater(); });
+    const auto transfer =
+        std::shared_ptr<HttpsTransfer>(transfer_.release(), [](HttpsTransfer* done) { done->deleteLater(); });
     if (transfer->outcome() == HttpsTransfer::Outcome::cancelled) {
         endSession();
         return;
@@ -115,7 +125,8 @@ void Updater::onFeedFetched()
     try {
         if (transfer->outcome() != HttpsTransfer::Outcome::completed)
             throw transferError(*transfer, Kind::feedUnavailable);
-        const std::optional<AppcastItem> update = Appcast::newestUpdate(Appcast::read(feed_.data()), configuration_.runningVersion);
+        const std::optional<AppcastItem> update =
+            Appcast::newestUpdate(Appcast::read(feed_.data()), configuration_.runningVersion);
         if (userInitiated_)
             driver_.dismissProgress();
         if (!update) {
@@ -135,15 +146,16 @@ void Updater::onFeedFetched()
 void Updater::offer(const AppcastItem& update)
 {
     phase_ = Phase::choosing;
-    driver_.showUpdateFound(update, configuration_.runningVersion, inSession<UserDriver::Choice>([this, update](UserDriver::Choice choice) {
-        if (choice == UserDriver::Choice::install) {
-            download(update);
-            return;
-        }
-        if (choice == UserDriver::Choice::skip)
-            storage_.setSkippedVersion(update.version);
-        endSession();
-    }));
+    driver_.showUpdateFound(update, configuration_.runningVersion,
+                            inSession<UserDriver::Choice>([this, update](UserDriver::Choice choice) {
+                                if (choice == UserDriver::Choice::install) {
+                                    download(update);
+                                    return;
+                                }
+                                if (choice == UserDriver::Choice::skip)
+                                    storage_.setSkippedVersion(update.version);
+                                endSession();
+                            }));
 }
 
 void Updater::download(const AppcastItem& update)
@@ -153,9 +165,11 @@ void Updater::download(const AppcastItem& update)
     try {
         refuseUnlessNewer(update, configuration_.runningVersion);
         if (update.edSignature.isEmpty())
-            throw UpdateError(Kind::signatureMissing, QStringLiteral("the feed gives no signature for version %1").arg(update.version));
+            throw UpdateError(Kind::signatureMissing,
+                              QStringLiteral("the feed gives no signature for version %1").arg(update.version));
         if (update.downloadUrl.scheme() != u"https")
-            throw UpdateError(Kind::insecureLink, QStringLiteral("%1 is not an HTTPS address").arg(update.downloadUrl.toDisplayString()));
+            throw UpdateError(Kind::insecureLink,
+                              QStringLiteral("%1 is not an HTTPS address").arg(update.downloadUrl.toDisplayString()));
         staged_ = installation_.createStagingFile();
     } catch (const UpdateError& error) {
         fail(error);
@@ -163,9 +177,8 @@ void Updater::download(const AppcastItem& update)
     }
     const qint64 limit = update.length > 0 ? update.length : maximumArchiveBytes;
     transfer_ = std::make_unique<HttpsTransfer>(network_, update.downloadUrl, *staged_, limit);
-    connect(transfer_.get(), &HttpsTransfer::progress, this, [this](qint64 received, qint64 total) {
-        driver_.showDownloadProgress(received, total);
-    });
+    connect(transfer_.get(), &HttpsTransfer::progress, this,
+            [this](qint64 received, qint64 total) { driver_.showDownloadProgress(received, total); });
     connect(transfer_.get(), &HttpsTransfer::finished, this, [this, update] { onArchiveFetched(update); });
     driver_.showDownloadStarted(update, inSession([this] { transfer_->cancel(); }));
     transfer_->start();
@@ -173,7 +186,8 @@ void Updater::download(const AppcastItem& update)
 
 void Updater::onArchiveFetched(const AppcastItem& update)
 {
-    const auto transfer = std::shared_ptr<HttpsTransfer>(transfer_.release(), [](HttpsTransfer* done) { done->deleteLater(); });
+    const auto transfer =
+        std::shared_ptr<HttpsTransfer>(transfer_.release(), [](HttpsTransfer* done) { done->deleteLater(); });
     if (transfer->outcome() == HttpsTransfer::Outcome::cancelled) {
         staged_.reset();
         driver_.dismissProgress();
@@ -191,10 +205,10 @@ void Updater::onArchiveFetched(const AppcastItem& update)
     driver_.dismissProgress();
     phase_ = Phase::installed;
     driver_.showInstalled(update, inSession<bool>([this](bool restartNow) {
-        endSession();
-        if (restartNow)
-            emit restartRequested();
-    }));
+                              endSession();
+                              if (restartNow)
+                                  emit restartRequested();
+                          }));
 }
 
 void Updater::verifyAndInstall(const AppcastItem& update)
@@ -202,11 +216,13 @@ void Updater::verifyAndInstall(const AppcastItem& update)
     if (!staged_->flush())
         throw UpdateError(Kind::downloadFailed, staged_->errorString());
     if (update.length > 0 && staged_->size() != update.length) {
-        throw UpdateError(Kind::sizeMismatch,
+        throw UpdateError(
+            Kind::sizeMismatch,
             QStringLiteral("received %1 bytes, the feed announced %2").arg(staged_->size()).arg(update.length));
     }
     if (!verifier_->verifiesFile(*staged_, update.edSignature))
-        throw UpdateError(Kind::signatureInvalid, QStringLiteral("the signature of version %1 does not match").arg(update.version));
+        throw UpdateError(Kind::signatureInvalid,
+                          QStringLiteral("the signature of version %1 does not match").arg(update.version));
     refuseUnlessNewer(update, configuration_.runningVersion);
     installation_.install(*staged_);
     staged_.reset();
@@ -231,13 +247,16 @@ void Updater::endSession()
     emit sessionEnded();
 }
 
-void Updater::recordCheck() { storage_.setLastCheckTime(scheduler_.now()); }
+void Updater::recordCheck()
+{
+    storage_.setLastCheckTime(scheduler_.now());
+}
 
 void Updater::scheduleNextCheck()
 {
     using namespace std::chrono;
     const milliseconds interval = configuration_.checkInterval;
-    milliseconds delay{ 0 };
+    milliseconds delay{0};
     if (const std::optional<QDateTime> last = storage_.lastCheckTime())
         delay = std::clamp(milliseconds(scheduler_.now().msecsTo(*last)) + interval, milliseconds(0), interval);
     const quint64 check = ++scheduledCheck_;
@@ -256,8 +275,7 @@ std::function<void()> Updater::inSession(std::function<void()> action)
     };
 }
 
-template <typename Argument>
-std::function<void(Argument)> Updater::inSession(std::function<void(Argument)> action)
+template <typename Argument> std::function<void(Argument)> Updater::inSession(std::function<void(Argument)> action)
 {
     return [self = QPointer(this), session = session_, action = std::move(action)](Argument argument) {
         if (self && self->session_ == session)

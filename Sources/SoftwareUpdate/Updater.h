@@ -72,8 +72,7 @@ private:
     std::optional<UpdateError> configurationError() const;
     // The action, run only while this updater lives and the session that made it is current.
     std::function<void()> inSession(std::function<void()> action);
-    template <typename Argument>
-    std::function<void(Argument)> inSession(std::function<void(Argument)> action);
+    template <typename Argument> std::function<void(Argument)> inSession(std::function<void(Argument)> action);
 
     UpdaterConfiguration configuration_;
     AppImageInstallation installation_;

@@ -16,7 +16,7 @@ struct UpdaterConfiguration {
     // Compared with the feed's machine versions, and shown when the program is up to date.
     QString runningVersion;
     bool automaticChecks = true;
-    std::chrono::seconds checkInterval{ 86'400 };
+    std::chrono::seconds checkInterval{86'400};
 };
 
 } // namespace SoftwareUpdate

@@ -32,7 +32,7 @@ QList<Part> split(QStringView version)
         if (i > start) {
             const PartType type = typeOf(version[start]);
             if (end || type == PartType::separator || typeOf(version[i]) != type) {
-                parts.append({ type, version.mid(start, i - start) });
+                parts.append({type, version.mid(start, i - start)});
                 start = i;
             }
         }
@@ -57,7 +57,8 @@ void balance(QList<Part>& shorter, const QList<Part>& longer)
     static const QString zero = QStringLiteral("0");
     qsizetype insertAt = leadingNumericParts(shorter);
     for (qsizetype i = insertAt; i < leadingNumericParts(longer); ++i)
-        shorter.insert(insertAt++, { longer[i].type, longer[i].type == PartType::number ? QStringView(zero) : QStringView(period) });
+        shorter.insert(insertAt++,
+                       {longer[i].type, longer[i].type == PartType::number ? QStringView(zero) : QStringView(period)});
 }
 
 std::strong_ordering compareNumbers(QStringView a, QStringView b)
@@ -75,12 +76,9 @@ std::strong_ordering compareParts(const Part& a, const Part& b)
 {
     if (a.type == b.type) {
         switch (a.type) {
-        case PartType::number:
-            return compareNumbers(a.text, b.text);
-        case PartType::text:
-            return a.text.compare(b.text) <=> 0;
-        case PartType::separator:
-            return std::strong_ordering::equal;
+        case PartType::number: return compareNumbers(a.text, b.text);
+        case PartType::text: return a.text.compare(b.text) <=> 0;
+        case PartType::separator: return std::strong_ordering::equal;
         }
     }
     if (a.type == PartType::text || b.type == PartType::text)

@@ -13,7 +13,6 @@
 
 using namespace SoftwareUpdate;
 
-
 TEST(AppImageInstallation, IsTheImageThisProgramRunsFrom)
 {
     QTemporaryDir folder;
@@ -33,15 +32,15 @@ TEST(AppImageInstallation, IsTheImageThisProgramRunsFrom)
         QString expected;
     };
     const Case cases[] = {
-        { "running from the image", image, mount, program, image },
-        { "through a link", folder.filePath("link.AppImage"), mount, program, image },
-        { "no image", {}, mount, program, {} },
-        { "no mount folder", image, {}, program, {} },
-        { "another image's variables", image, mount, "/usr/bin/env", {} },
-        { "a mount folder's name as prefix", image, mount, folder.filePath("mount-other/ellowmarch"), {} },
-        { "a relative image path", "Ellowmarch.AppImage", mount, program, {} },
-        { "an image that is a folder", mount, mount, program, {} },
-        { "a missing image", folder.filePath("gone.AppImage"), mount, program, {} },
+        {"running from the image", image, mount, program, image},
+        {"through a link", folder.filePath("link.AppImage"), mount, program, image},
+        {"no image", {}, mount, program, {}},
+        {"no mount folder", image, {}, program, {}},
+        {"another image's variables", image, mount, "/usr/bin/env", {}},
+        {"a mount folder's name as prefix", image, mount, folder.filePath("mount-other/ellowmarch"), {}},
+        {"a relative image path", "Ellowmarch.AppImage", mount, program, {}},
+        {"an image that is a folder", mount, mount, program, {}},
+        {"a missing image", folder.filePath("gone.AppImage"), mount, program, {}},
     };
     for (const Case& c : cases) {
         QProcessEnvironment environment;
@@ -64,7 +63,7 @@ TEST(AppImageInstallation, PutsTheStagedFileInPlaceWithTheImagesPermissions)
 
     auto staged = installation.createStagingFile();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-        QStringList({ QFileInfo(staged->fileName()).fileName(), "Ellowmarch.AppImage" }));
+              QStringList({QFileInfo(staged->fileName()).fileName(), "Ellowmarch.AppImage"}));
     EXPECT_EQ(TestFiles::mode(staged->fileName()), 0600u);
 
     staged->write("new program");
@@ -73,7 +72,7 @@ TEST(AppImageInstallation, PutsTheStagedFileInPlaceWithTheImagesPermissions)
 
     EXPECT_EQ(TestFiles::content(image), "new program");
     EXPECT_EQ(TestFiles::mode(image), 0755u);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "Ellowmarch.AppImage" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Ellowmarch.AppImage"});
 }
 
 TEST(AppImageInstallation, RemovesAStagedFileThatWasNotInstalled)
@@ -85,7 +84,7 @@ TEST(AppImageInstallation, RemovesAStagedFileThatWasNotInstalled)
         auto staged = AppImageInstallation(image).createStagingFile();
         staged->write("half a download");
     }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "Ellowmarch.AppImage" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Ellowmarch.AppImage"});
     EXPECT_EQ(TestFiles::content(image), "old program");
 }
 
@@ -113,7 +112,7 @@ TEST(AppImageInstallation, StartsTheImageAgainOnceTheProgramHasEnded)
     const QString image = folder.filePath("Ellowmarch.AppImage");
     ASSERT_TRUE(TestFiles::write(image, "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n", 0755));
     QProcess program;
-    program.start("sleep", { "60" });
+    program.start("sleep", {"60"});
     ASSERT_TRUE(program.waitForStarted());
 
     AppImageInstallation(image).relaunchAfterExit(program.processId());

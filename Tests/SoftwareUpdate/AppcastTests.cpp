@@ -71,7 +71,7 @@ TEST(Appcast, SkipsItemsWithoutVersionOrDownload)
     <item><title>No version</title><enclosure url="https://e.example/a"/></item>
     <item><title>Relative</title><sparkle:version>4</sparkle:version><enclosure url="/a.AppImage"/></item>
     <item><title>Good</title><sparkle:version>2</sparkle:version><enclosure url="https://e.example/b"/></item>)"));
-    EXPECT_EQ(versionsOf(items), QStringList{ "2" });
+    EXPECT_EQ(versionsOf(items), QStringList{"2"});
     EXPECT_EQ(items[0].displayVersion, "2");
 }
 

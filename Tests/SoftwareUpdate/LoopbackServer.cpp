@@ -22,24 +22,25 @@ struct TestCertificate {
 // authorities, so the updater's ordinary TLS checks accept the loopback server.
 const std::optional<TestCertificate>& testCertificate()
 {
-    static const std::optional<TestCertificate> certificate = [] () -> std::optional<TestCertificate> {
+    static const std::optional<TestCertificate> certificate = []() -> std::optional<TestCertificate> {
         QTemporaryDir folder;
         const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
         const QString certificatePath = folder.filePath(QStringLiteral("certificate.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-              QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-              QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-              QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath });
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keyPath,
+                       QStringLiteral("-out"), certificatePath});
         if (!openssl.waitForFinished(60'000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
             return std::nullopt;
         QFile keyFile(keyPath);
         QFile certificateFile(certificatePath);
         if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
             return std::nullopt;
-        TestCertificate made{ QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec) };
+        TestCertificate made{QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec)};
         QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
         trusted.addCaCertificate(made.certificate);
         QSslConfiguration::setDefaultConfiguration(trusted);
@@ -51,19 +52,15 @@ const std::optional<TestCertificate>& testCertificate()
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 302:
-        return "Found";
-    default:
-        return "Not Found";
+    case 200: return "OK";
+    case 302: return "Found";
+    default: return "Not Found";
     }
 }
 
 } // namespace
 
-LoopbackServer::LoopbackServer(Security security)
-    : security_(security)
+LoopbackServer::LoopbackServer(Security security) : security_(security)
 {
     if (security == Security::https && testCertificate()) {
         auto server = std::make_unique<QSslServer>();
@@ -85,7 +82,10 @@ LoopbackServer::~LoopbackServer()
     server_.reset();
 }
 
-bool LoopbackServer::certificateAvailable() { return testCertificate().has_value(); }
+bool LoopbackServer::certificateAvailable()
+{
+    return testCertificate().has_value();
+}
 
 QUrl LoopbackServer::url(const QString& path) const
 {
@@ -95,12 +95,12 @@ QUrl LoopbackServer::url(const QString& path) const
 
 void LoopbackServer::serve(const QString& path, QByteArray body, int status)
 {
-    responses_.insert(path, { status, {}, std::move(body) });
+    responses_.insert(path, {status, {}, std::move(body)});
 }
 
 void LoopbackServer::redirect(const QString& path, const QUrl& target)
 {
-    responses_.insert(path, { 302, target.toEncoded(), {} });
+    responses_.insert(path, {302, target.toEncoded(), {}});
 }
 
 void LoopbackServer::accept()
@@ -127,7 +127,7 @@ void LoopbackServer::answer(QTcpSocket* socket)
     const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine[1]) : QString();
     requests_.append(path);
-    const Response response = responses_.value(path, { 404, {}, "not found" });
+    const Response response = responses_.value(path, {404, {}, "not found"});
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.location.isEmpty())
         head += "Location: " + response.location + "\r\n";

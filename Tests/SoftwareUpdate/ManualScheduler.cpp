@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-ManualScheduler::ManualScheduler()
-    : now_(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC))
-{
-}
+ManualScheduler::ManualScheduler() : now_(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)) {}
 
 void ManualScheduler::callAfter(std::chrono::milliseconds delay, std::function<void()> action)
 {
-    pending_.push_back({ now_.addMSecs(delay.count()), std::move(action) });
+    pending_.push_back({now_.addMSecs(delay.count()), std::move(action)});
 }
 
 void ManualScheduler::advance(std::chrono::milliseconds duration)
@@ -17,7 +14,7 @@ void ManualScheduler::advance(std::chrono::milliseconds duration)
     const QDateTime end = now_.addMSecs(duration.count());
     for (;;) {
         const auto next = std::min_element(pending_.begin(), pending_.end(),
-            [](const Pending& a, const Pending& b) { return a.due < b.due; });
+                                           [](const Pending& a, const Pending& b) { return a.due < b.due; });
         if (next == pending_.end() || next->due > end)
             break;
         now_ = std::max(now_, next->due);

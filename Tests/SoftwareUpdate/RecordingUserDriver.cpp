@@ -6,16 +6,23 @@ namespace {
 
 QString kindName(UpdateError::Kind kind)
 {
-    static const char* const names[] = { "configuration", "feedUnavailable", "feedMalformed", "insecureLink", "downloadFailed",
-                                         "sizeMismatch", "signatureMissing", "signatureInvalid", "downgrade", "installFailed" };
+    static const char* const names[] = {"configuration",  "feedUnavailable", "feedMalformed",    "insecureLink",
+                                        "downloadFailed", "sizeMismatch",    "signatureMissing", "signatureInvalid",
+                                        "downgrade",      "installFailed"};
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
 } // namespace
 
-void RecordingUserDriver::showCheckingForUpdates(std::function<void()>) { shown.append(QStringLiteral("checking")); }
+void RecordingUserDriver::showCheckingForUpdates(std::function<void()>)
+{
+    shown.append(QStringLiteral("checking"));
+}
 
-void RecordingUserDriver::showUpToDate(const QString& runningVersion) { shown.append(QStringLiteral("up to date ") + runningVersion); }
+void RecordingUserDriver::showUpToDate(const QString& runningVersion)
+{
+    shown.append(QStringLiteral("up to date ") + runningVersion);
+}
 
 void RecordingUserDriver::showUpdateFound(const AppcastItem& update, const QString&, std::function<void(Choice)> reply)
 {
@@ -36,7 +43,10 @@ void RecordingUserDriver::showDownloadProgress(qint64, qint64)
         std::exchange(cancelDownload_, nullptr)();
 }
 
-void RecordingUserDriver::dismissProgress() { shown.append(QStringLiteral("dismissed")); }
+void RecordingUserDriver::dismissProgress()
+{
+    shown.append(QStringLiteral("dismissed"));
+}
 
 void RecordingUserDriver::showError(const UpdateError& shownError)
 {

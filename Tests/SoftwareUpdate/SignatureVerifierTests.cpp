@@ -12,8 +12,9 @@ TEST(SignatureVerifier, AcceptsOnlyTheBase64TextOfA32ByteKey)
     const TestSigningKey key;
     EXPECT_TRUE(SignatureVerifier::fromBase64Key(key.publicKey()));
     EXPECT_TRUE(SignatureVerifier::fromBase64Key(QStringLiteral(" ") + key.publicKey() + QStringLiteral("\n")));
-    for (const QString& bad : { QString(), QString(QByteArray(31, 'k').toBase64()), QString(QByteArray(33, 'k').toBase64()),
-                                QString(key.publicKey()).replace(3, 1, u'*'), QStringLiteral("not a key at all") })
+    for (const QString& bad :
+         {QString(), QString(QByteArray(31, 'k').toBase64()), QString(QByteArray(33, 'k').toBase64()),
+          QString(key.publicKey()).replace(3, 1, u'*'), QStringLiteral("not a key at all")})
         EXPECT_FALSE(SignatureVerifier::fromBase64Key(bad)) << bad.toStdString();
 }
 

@@ -41,8 +41,10 @@ protected:
 
     std::unique_ptr<Updater> makeUpdater(const QString& runningVersion = "1.0", bool automaticChecks = false)
     {
-        UpdaterConfiguration configuration{ server_.url("/appcast.xml"), key_.publicKey(), runningVersion, automaticChecks };
-        auto updater = std::make_unique<Updater>(configuration, AppImageInstallation(image_), driver_, storage_, scheduler_);
+        UpdaterConfiguration configuration{server_.url("/appcast.xml"), key_.publicKey(), runningVersion,
+                                           automaticChecks};
+        auto updater =
+            std::make_unique<Updater>(configuration, AppImageInstallation(image_), driver_, storage_, scheduler_);
         updater->start();
         return updater;
     }
@@ -54,16 +56,19 @@ protected:
             const QString path = "/Ellowmarch-" + release.version + ".AppImage";
             server_.serve(path, release.archive);
             const QString signature = release.signature.value_or(key_.sign(release.archive));
-            items += "<item><title>Ellowmarch " + release.version.toUtf8() + "</title>"
-                + "<sparkle:version>" + release.version.toUtf8() + "</sparkle:version>"
-                + "<description><![CDATA[<p>What is <b>new</b> in " + release.version.toUtf8() + "</p>]]></description>"
-                + "<enclosure url=\"" + release.url.value_or(server_.url(path)).toEncoded() + "\""
-                + " length=\"" + QByteArray::number(release.length.value_or(release.archive.size())) + "\""
-                + (signature.isEmpty() ? QByteArray() : " sparkle:edSignature=\"" + signature.toLatin1() + "\"") + "/></item>";
+            items += "<item><title>Ellowmarch " + release.version.toUtf8() + "</title>" + "<sparkle:version>"
+                     + release.version.toUtf8() + "</sparkle:version>"
+                     + "<description><![CDATA[<p>What is <b>new</b> in " + release.version.toUtf8()
+                     + "</p>]]></description>" + "<enclosure url=\""
+                     + release.url.value_or(server_.url(path)).toEncoded() + "\"" + " length=\""
+                     + QByteArray::number(release.length.value_or(release.archive.size())) + "\""
+                     + (signature.isEmpty() ? QByteArray() : " sparkle:edSignature=\"" + signature.toLatin1() + "\"")
+                     + "/></item>";
         }
-        server_.serve("/appcast.xml",
-            "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
-            "<channel><title>Ellowmarch</title>" + items + "</channel></rss>");
+        server_.serve("/appcast.xml", "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+                                      "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+                                      "<channel><title>Ellowmarch</title>"
+                                          + items + "</channel></rss>");
     }
 
     // Runs a check and waits until it and whatever update it led to have ended.
@@ -94,30 +99,31 @@ protected:
 
 TEST_F(UpdaterTest, InstallsTheNewestVerifiedVersionInTheImagesPlace)
 {
-    publish({ { "1.1" }, { "1.2" }, { "0.9" } });
+    publish({{"1.1"}, {"1.2"}, {"0.9"}});
     auto updater = makeUpdater();
     EXPECT_TRUE(updater->canCheckForUpdates());
 
     check(*updater);
 
-    EXPECT_EQ(driver_.shown, QStringList({ "checking", "dismissed", "found 1.2", "downloading 1.2", "dismissed", "installed 1.2" }));
+    EXPECT_EQ(driver_.shown,
+              QStringList({"checking", "dismissed", "found 1.2", "downloading 1.2", "dismissed", "installed 1.2"}));
     EXPECT_EQ(driver_.offered->releaseNotes, "What is new in 1.2");
     EXPECT_EQ(imageContent(), "new program 1.2");
     EXPECT_EQ(TestFiles::mode(image_), 0755u);
-    EXPECT_EQ(folderEntries(), QStringList{ "Ellowmarch.AppImage" });
-    EXPECT_EQ(server_.requests(), QStringList({ "/appcast.xml", "/Ellowmarch-1.2.AppImage" }));
+    EXPECT_EQ(folderEntries(), QStringList{"Ellowmarch.AppImage"});
+    EXPECT_EQ(server_.requests(), QStringList({"/appcast.xml", "/Ellowmarch-1.2.AppImage"}));
     EXPECT_TRUE(updater->canCheckForUpdates());
 }
 
 TEST_F(UpdaterTest, RestartsOnlyWhenTheUserAsks)
 {
-    publish({ { "1.2" } });
+    publish({{"1.2"}});
     auto updater = makeUpdater();
     QSignalSpy restart(updater.get(), &Updater::restartRequested);
     check(*updater);
     EXPECT_TRUE(restart.isEmpty());
 
-    publish({ { "1.3" } });
+    publish({{"1.3"}});
     driver_.restartNow = true;
     check(*updater);
     EXPECT_EQ(restart.size(), 1);
@@ -135,35 +141,47 @@ TEST_F(UpdaterTest, RefusesEveryDownloadThatIsNotVerifiedAndLeavesNothingBehind)
         bool downloads;
     };
     const Case cases[] = {
-        { "a signature over other bytes", { "1.2", "new program 1.2", {}, {}, key_.sign("other bytes") }, "signatureInvalid", true },
-        { "a signature by another key", { "1.2", "new program 1.2", {}, {}, otherKey.sign("new program 1.2") }, "signatureInvalid", true },
-        { "a damaged signature", { "1.2", "new program 1.2", {}, {}, "AAAA" + key_.sign("new program 1.2").mid(4) }, "signatureInvalid", true },
-        { "no signature", { "1.2", "new program 1.2", {}, {}, QString() }, "signatureMissing", false },
-        { "fewer bytes than announced", { "1.2", "new program 1.2", {}, 100 }, "sizeMismatch", true },
-        { "more bytes than announced", { "1.2", "new program 1.2", {}, 5 }, "sizeMismatch", true },
-        { "an HTTP link", { "1.2", "new program 1.2", plainServer.url("/Ellowmarch-1.2.AppImage") }, "insecureLink", false },
-        { "a redirect to HTTP", { "1.2", "new program 1.2", server_.url("/moved.AppImage") }, "insecureLink", true },
-        { "a missing archive", { "1.2", "new program 1.2", server_.url("/gone.AppImage") }, "downloadFailed", true },
+        {"a signature over other bytes",
+         {"1.2", "new program 1.2", {}, {}, key_.sign("other bytes")},
+         "signatureInvalid",
+         true},
+        {"a signature by another key",
+         {"1.2", "new program 1.2", {}, {}, otherKey.sign("new program 1.2")},
+         "signatureInvalid",
+         true},
+        {"a damaged signature",
+         {"1.2", "new program 1.2", {}, {}, "AAAA" + key_.sign("new program 1.2").mid(4)},
+         "signatureInvalid",
+         true},
+        {"no signature", {"1.2", "new program 1.2", {}, {}, QString()}, "signatureMissing", false},
+        {"fewer bytes than announced", {"1.2", "new program 1.2", {}, 100}, "sizeMismatch", true},
+        {"more bytes than announced", {"1.2", "new program 1.2", {}, 5}, "sizeMismatch", true},
+        {"an HTTP link",
+         {"1.2", "new program 1.2", plainServer.url("/Ellowmarch-1.2.AppImage")},
+         "insecureLink",
+         false},
+        {"a redirect to HTTP", {"1.2", "new program 1.2", server_.url("/moved.AppImage")}, "insecureLink", true},
+        {"a missing archive", {"1.2", "new program 1.2", server_.url("/gone.AppImage")}, "downloadFailed", true},
     };
     server_.redirect("/moved.AppImage", plainServer.url("/Ellowmarch-1.2.AppImage"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         driver_ = {};
-        publish({ c.release });
+        publish({c.release});
         auto updater = makeUpdater();
         const qsizetype requestsBefore = server_.requests().size();
 
         check(*updater);
 
-        QStringList expected{ "checking", "dismissed", "found 1.2" };
+        QStringList expected{"checking", "dismissed", "found 1.2"};
         if (c.downloads)
             expected.append("downloading 1.2");
-        expected += QStringList{ "dismissed", "error " + c.error };
+        expected += QStringList{"dismissed", "error " + c.error};
         EXPECT_EQ(driver_.shown, expected);
         EXPECT_FALSE(driver_.error->detail().isEmpty());
         EXPECT_EQ(server_.requests().size() - requestsBefore, c.downloads ? 2 : 1);
         EXPECT_EQ(imageContent(), "old program");
-        EXPECT_EQ(folderEntries(), QStringList{ "Ellowmarch.AppImage" });
+        EXPECT_EQ(folderEntries(), QStringList{"Ellowmarch.AppImage"});
         EXPECT_TRUE(updater->canCheckForUpdates());
     }
     EXPECT_TRUE(plainServer.requests().isEmpty());
@@ -171,11 +189,11 @@ TEST_F(UpdaterTest, RefusesEveryDownloadThatIsNotVerifiedAndLeavesNothingBehind)
 
 TEST_F(UpdaterTest, NeverOffersAVersionThatIsNotNewer)
 {
-    publish({ { "0.9" }, { "1.0" }, { "1.0.0" } });
+    publish({{"0.9"}, {"1.0"}, {"1.0.0"}});
     auto updater = makeUpdater("1.0");
     check(*updater);
-    EXPECT_EQ(driver_.shown, QStringList({ "checking", "dismissed", "up to date 1.0" }));
-    EXPECT_EQ(server_.requests(), QStringList{ "/appcast.xml" });
+    EXPECT_EQ(driver_.shown, QStringList({"checking", "dismissed", "up to date 1.0"}));
+    EXPECT_EQ(server_.requests(), QStringList{"/appcast.xml"});
     EXPECT_EQ(imageContent(), "old program");
 }
 
@@ -187,9 +205,9 @@ TEST_F(UpdaterTest, ReportsAFeedThatCannotBeReadOnlyWhenTheUserAsked)
         QString error;
     };
     const Case cases[] = {
-        { "malformed XML", "<rss><channel><item><title>1.2</channel>", "feedMalformed" },
-        { "an HTML page", "<html><body>Maintenance</body></html>", "feedMalformed" },
-        { "no feed", {}, "feedUnavailable" },
+        {"malformed XML", "<rss><channel><item><title>1.2</channel>", "feedMalformed"},
+        {"an HTML page", "<html><body>Maintenance</body></html>", "feedMalformed"},
+        {"no feed", {}, "feedUnavailable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +218,7 @@ TEST_F(UpdaterTest, ReportsAFeedThatCannotBeReadOnlyWhenTheUserAsked)
         auto updater = makeUpdater();
         driver_ = {};
         check(*updater);
-        EXPECT_EQ(driver_.shown, QStringList({ "checking", "dismissed", "error " + c.error }));
+        EXPECT_EQ(driver_.shown, QStringList({"checking", "dismissed", "error " + c.error}));
 
         driver_ = {};
         check(*updater, false);
@@ -211,15 +229,15 @@ TEST_F(UpdaterTest, ReportsAFeedThatCannotBeReadOnlyWhenTheUserAsked)
 TEST_F(UpdaterTest, WithoutAUsableKeyOrFeedAddressNothingIsFetched)
 {
     for (const UpdaterConfiguration& configuration :
-         { UpdaterConfiguration{ server_.url("/appcast.xml"), QString(), "1.0" },
-           UpdaterConfiguration{ server_.url("/appcast.xml"), "c2hvcnQ=", "1.0" },
-           UpdaterConfiguration{ QUrl("http://updates.ellowmarch.app/appcast.xml"), key_.publicKey(), "1.0" } }) {
+         {UpdaterConfiguration{server_.url("/appcast.xml"), QString(), "1.0"},
+          UpdaterConfiguration{server_.url("/appcast.xml"), "c2hvcnQ=", "1.0"},
+          UpdaterConfiguration{QUrl("http://updates.ellowmarch.app/appcast.xml"), key_.publicKey(), "1.0"}}) {
         driver_ = {};
         Updater updater(configuration, AppImageInstallation(image_), driver_, storage_, scheduler_);
         updater.start();
         EXPECT_FALSE(updater.canCheckForUpdates());
         updater.checkForUpdates();
-        EXPECT_EQ(driver_.shown, QStringList{ "error configuration" });
+        EXPECT_EQ(driver_.shown, QStringList{"error configuration"});
         scheduler_.advance(48h);
     }
     EXPECT_TRUE(server_.requests().isEmpty());
@@ -230,29 +248,31 @@ TEST_F(UpdaterTest, ChecksDailyOnItsOwnAndOffersOnlyWhatWasNotSkipped)
     publish({});
     auto updater = makeUpdater("1.0", true);
     QSignalSpy ended(updater.get(), &Updater::sessionEnded);
-    const auto waitForCheck = [&](qsizetype count) { return QTest::qWaitFor([&] { return ended.size() >= count; }, 30'000); };
+    const auto waitForCheck = [&](qsizetype count) {
+        return QTest::qWaitFor([&] { return ended.size() >= count; }, 30'000);
+    };
 
     scheduler_.advance(0ms);
     ASSERT_TRUE(waitForCheck(1));
     EXPECT_EQ(storage_.lastCheckTime(), scheduler_.now());
     EXPECT_TRUE(driver_.shown.isEmpty());
 
-    publish({ { "1.2" } });
+    publish({{"1.2"}});
     driver_.choice = UserDriver::Choice::skip;
     scheduler_.advance(24h - 1s);
     EXPECT_TRUE(updater->canCheckForUpdates()) << "a check runs before the day is over";
     scheduler_.advance(1s);
     ASSERT_TRUE(waitForCheck(2));
-    EXPECT_EQ(driver_.shown, QStringList{ "found 1.2" });
+    EXPECT_EQ(driver_.shown, QStringList{"found 1.2"});
     EXPECT_EQ(storage_.skippedVersion(), "1.2");
 
     scheduler_.advance(24h);
     ASSERT_TRUE(waitForCheck(3));
-    EXPECT_EQ(driver_.shown, QStringList{ "found 1.2" });
+    EXPECT_EQ(driver_.shown, QStringList{"found 1.2"});
 
     driver_.choice = UserDriver::Choice::later;
     check(*updater);
-    EXPECT_EQ(driver_.shown.mid(1), QStringList({ "checking", "dismissed", "found 1.2" }));
+    EXPECT_EQ(driver_.shown.mid(1), QStringList({"checking", "dismissed", "found 1.2"}));
     EXPECT_EQ(imageContent(), "old program");
     EXPECT_EQ(server_.requests().size(), 4);
 }
@@ -267,16 +287,16 @@ TEST_F(UpdaterTest, ResumesTheDailyRhythmFromTheLastCheck)
     QSignalSpy ended(updater.get(), &Updater::sessionEnded);
     scheduler_.advance(1s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 30'000));
-    EXPECT_EQ(server_.requests(), QStringList{ "/appcast.xml" });
+    EXPECT_EQ(server_.requests(), QStringList{"/appcast.xml"});
 }
 
 TEST_F(UpdaterTest, ACancelledDownloadLeavesTheImageAndNoFile)
 {
-    publish({ { "1.2", QByteArray(4 << 20, 'x') } });
+    publish({{"1.2", QByteArray(4 << 20, 'x')}});
     auto updater = makeUpdater();
     driver_.cancelDownload = true;
     check(*updater);
-    EXPECT_EQ(driver_.shown, QStringList({ "checking", "dismissed", "found 1.2", "downloading 1.2", "dismissed" }));
+    EXPECT_EQ(driver_.shown, QStringList({"checking", "dismissed", "found 1.2", "downloading 1.2", "dismissed"}));
     EXPECT_EQ(imageContent(), "old program");
-    EXPECT_EQ(folderEntries(), QStringList{ "Ellowmarch.AppImage" });
+    EXPECT_EQ(folderEntries(), QStringList{"Ellowmarch.AppImage"});
 }
