@@ -1,0 +1,235 @@
+#include "ModelHub/HubClient.h"
+
+#include "ModelHub/FileLock.h"
+#include "ModelHub/NetworkAccess.h"
+#include "ModelHub/PathRules.h"
+#include "ModelHub/TransferSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+
+#include <cstdio>
+#include <map>
+
+namespace ModelHub {
+
+namespace {
+
+QString trimmedEndpoint(QString endpoint)
+{
+    while (endpoint.endsWith(u'/'))
+        endpoint.chop(1);
+    return endpoint;
+}
+
+QByteArray encodedPath(const QString& path)
+{
+    QByteArrayList parts;
+    for (const QString& part : path.split(u'/'))
+        parts.append(QUrl::toPercentEncoding(part));
+    return parts.join('/');
+}
+
+void throwIfCancelled(const Cancellation* cancellation)
+{
+    if (cancellation && cancellation->isCancelled())
+        throw HubError(HubError::Kind::cancelled, QStringLiteral("The download was cancelled."));
+}
+
+void renameInto(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not move the download to %1.").arg(to));
+}
+
+qint64 totalSize(const QList<RepositoryFile>& files)
+{
+    qint64 total = 0;
+    for (const RepositoryFile& file : files)
+        total += file.size;
+    return total;
+}
+
+} // namespace
+
+HubClient::HubClient(const QString& endpoint, const QString& cacheRoot)
+    : endpoint_(trimmedEndpoint(endpoint.isEmpty() ? defaultEndpoint() : endpoint))
+    , cache_(cacheRoot.isEmpty() ? HubCache::defaultRoot() : cacheRoot)
+{
+}
+
+QString HubClient::defaultEndpoint()
+{
+    const QString endpoint = qEnvironmentVariable("HF_ENDPOINT");
+    return endpoint.isEmpty() ? QStringLiteral("https://huggingface.co") : endpoint;
+}
+
+HubClient::Checked HubClient::check(const QString& repository, const QString& revision) const
+{
+    const QUrl endpoint(endpoint_, QUrl::StrictMode);
+    if (!endpoint.isValid() || endpoint.host().isEmpty()
+        || (endpoint.scheme() != QLatin1String("https") && endpoint.scheme() != QLatin1String("http"))) {
+        throw HubError(HubError::Kind::invalidEndpoint,
+                       QStringLiteral("The model hub address “%1” is not a web address.").arg(endpoint_));
+    }
+    const std::optional<RepositoryId> id = RepositoryId::parse(repository);
+    if (!id) {
+        throw HubError(HubError::Kind::invalidRepositoryId,
+                       QStringLiteral("“%1” is not a valid model repository name.").arg(repository));
+    }
+    if (!PathRules::isValidRevision(revision)) {
+        throw HubError(HubError::Kind::invalidRevision,
+                       QStringLiteral("“%1” is not a valid revision of a model repository.").arg(revision));
+    }
+    return Checked{*id, revision};
+}
+
+RepositoryListing HubClient::listing(const QString& repository, const QString& revision,
+                                     const std::shared_ptr<Cancellation>& cancellation) const
+{
+    const Checked checked = check(repository, revision);
+    throwIfCancelled(cancellation.get());
+    const auto network = makeNetworkAccessManager();
+    return fetchListing(*network, checked, cancellation.get());
+}
+
+RepositoryListing HubClient::fetchListing(QNetworkAccessManager& network, const Checked& checked,
+                                          Cancellation* cancellation) const
+{
+    const QByteArray url = endpoint_.toUtf8() + "/api/models/" + checked.repository.text().toUtf8() + "/revision/"
+        + QUrl::toPercentEncoding(checked.revision) + "?blobs=true";
+    QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    const RequestSubject subject{checked.repository.text(), checked.revision, QString()};
+    return RepositoryListing::fromJson(fetch(network, request, subject, cancellation));
+}
+
+QUrl HubClient::fileUrl(const Checked& checked, const QString& commit, const QString& path) const
+{
+    return QUrl::fromEncoded(endpoint_.toUtf8() + '/' + checked.repository.text().toUtf8() + "/resolve/" + commit.toLatin1()
+                                 + '/' + encodedPath(path),
+                             QUrl::StrictMode);
+}
+
+QString HubClient::snapshot(const QString& repository, const QString& revision, const QStringList& patterns,
+                            const DownloadOptions& options) const
+{
+    const Checked checked = check(repository, revision);
+    const RepositoryId& id = checked.repository;
+    throwIfCancelled(options.cancellation.get());
+    const auto network = makeNetworkAccessManager();
+    RepositoryListing listing;
+    try {
+        listing = fetchListing(*network, checked, options.cancellation.get());
+    } catch (const HubError& error) {
+        const std::optional<QString> commit = cache_.cachedCommit(id, revision);
+        if (error.kind() != HubError::Kind::network || !commit || !QFileInfo(cache_.snapshotFolder(id, *commit)).isDir())
+            throw;
+        return cache_.snapshotFolder(id, *commit);
+    }
+    cache_.writeRef(id, revision, listing.commit);
+    const QString folder = cache_.snapshotFolder(id, listing.commit);
+    QDir().mkpath(folder);
+
+    // Files with equal content share one blob, and one transfer fetches it.
+    std::map<QString, QList<RepositoryFile>> blobs;
+    for (const RepositoryFile& file : listing.files) {
+        if (PathRules::matchesAnyPattern(patterns, file.path))
+            blobs[file.etag()].append(file);
+    }
+    std::vector<std::unique_ptr<FileLock>> locks;
+    QList<TransferJob> jobs;
+    qint64 completed = 0;
+    qint64 total = 0;
+    for (const auto& [etag, files] : blobs) {
+        const RepositoryFile& file = files.first();
+        const QString blob = cache_.blobPath(id, etag);
+        const auto link = [this, id, commit = listing.commit, etag, files] {
+            for (const RepositoryFile& file : files) {
+                if (!cache_.hasSnapshotFile(id, commit, file.path))
+                    cache_.linkSnapshotFile(id, commit, file.path, etag);
+            }
+        };
+        total += file.size;
+        if (!QFileInfo(blob).isFile()) {
+            locks.push_back(std::make_unique<FileLock>(cache_.lockPath(id, etag)));
+            if (!locks.back()->lock(options.cancellation.get()))
+                throwIfCancelled(options.cancellation.get());
+        }
+        // Checked again under the lock: another client may have finished it meanwhile.
+        if (QFileInfo(blob).isFile()) {
+            link();
+            completed += file.size;
+            continue;
+        }
+        const QString staging = cache_.stagingPath(id, etag);
+        jobs.append(TransferJob{RequestSubject{id.text(), revision, file.path},
+                                fileUrl(checked, listing.commit, file.path), staging, file.size, file.sha256,
+                                file.blobId, [staging, blob, link] {
+                                    renameInto(staging, blob);
+                                    link();
+                                }});
+    }
+    TransferSession(*network, jobs, completed, total, options).run();
+    return folder;
+}
+
+QStringList HubClient::download(const QString& repository, const QString& revision, const QList<FileRequest>& files,
+                                const QString& folder, const DownloadOptions& options) const
+{
+    const Checked checked = check(repository, revision);
+    throwIfCancelled(options.cancellation.get());
+    for (const FileRequest& request : files) {
+        if (!PathRules::isSafeRelativePath(request.path)) {
+            throw HubError(HubError::Kind::unsafeFileName,
+                           QStringLiteral("The file name “%1” is not allowed.").arg(request.path));
+        }
+    }
+    const auto network = makeNetworkAccessManager();
+    const RepositoryListing listing = fetchListing(*network, checked, options.cancellation.get());
+
+    QList<RepositoryFile> selected;
+    for (const FileRequest& request : files) {
+        const RepositoryFile* file = listing.find(request.path);
+        if (!file) {
+            throw HubError(HubError::Kind::entryNotFound,
+                           QStringLiteral("The file “%1” is not in the model repository “%2” at revision “%3”.")
+                               .arg(request.path, checked.repository.text(), revision));
+        }
+        if (!request.sha256.isEmpty() && file->sha256 != request.sha256.toLower()) {
+            throw HubError(HubError::Kind::integrity,
+                           QStringLiteral("The model hub lists another checksum for %1 than this program expects.")
+                               .arg(request.path));
+        }
+        if (std::none_of(selected.begin(), selected.end(), [&](const RepositoryFile& f) { return f.path == file->path; }))
+            selected.append(*file);
+    }
+
+    QDir().mkpath(folder);
+    FileLock lock(folder);
+    if (!lock.lock(options.cancellation.get()))
+        throwIfCancelled(options.cancellation.get());
+    QStringList paths;
+    QList<TransferJob> jobs;
+    qint64 completed = 0;
+    for (const RepositoryFile& file : selected) {
+        const QString target = folder + u'/' + file.path;
+        paths.append(target);
+        const QFileInfo present(target);
+        if (present.isFile() && present.size() == file.size) {
+            completed += file.size;
+            continue;
+        }
+        const QString staging =
+            present.path() + QLatin1String("/.") + present.fileName() + u'.' + file.etag() + QLatin1String(".incomplete");
+        jobs.append(TransferJob{RequestSubject{checked.repository.text(), revision, file.path},
+                                fileUrl(checked, listing.commit, file.path), staging, file.size, file.sha256,
+                                file.blobId, [staging, target] { renameInto(staging, target); }});
+    }
+    TransferSession(*network, jobs, completed, totalSize(selected), options).run();
+    return paths;
+}
+
+} // namespace ModelHub

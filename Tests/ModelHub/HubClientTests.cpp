@@ -1,0 +1,294 @@
+#include "ModelHub/HubClient.h"
+#include "ModelHub/HubError.h"
+#include "ModelHub/Testing/LoopbackHub.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace ModelHub;
+
+namespace {
+
+QByteArray bytes(int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 state = 2463534242u + seed;
+    for (char& c : data) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = char(state);
+    }
+    return data;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below the folder, relative, sorted.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+HubError::Kind failureKind(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const HubError& error) {
+        EXPECT_FALSE(error.message().isEmpty());
+        return error.kind();
+    }
+    ADD_FAILURE() << "no HubError";
+    return HubError::Kind::cancelled;
+}
+
+class HubClientTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        model_ = bytes(300000, 1);
+        commit_ = hub_.addRepository(HostedRepository{"org/model",
+                                                      {{"model.bin", model_, true},
+                                                       {"config.json", "{\"layers\": 2}", false},
+                                                       {"tokenizer/vocab.json", "{}", false},
+                                                       {"copy.bin", model_, true},
+                                                       {"README.md", "# model", false}}});
+    }
+
+    HubClient client() const { return HubClient(hub_.endpoint(), cache_.path()); }
+    QString destination() const { return folder_.filePath(QStringLiteral("models")); }
+    QList<LoopbackHub::Request> storageRequests() const
+    {
+        QList<LoopbackHub::Request> requests;
+        for (const LoopbackHub::Request& request : hub_.requests()) {
+            if (request.server == "storage")
+                requests.append(request);
+        }
+        return requests;
+    }
+
+    LoopbackHub hub_;
+    QTemporaryDir cache_;
+    QTemporaryDir folder_;
+    QByteArray model_;
+    QString commit_;
+};
+
+} // namespace
+
+TEST_F(HubClientTest, SnapshotFillsTheStandardCacheForOtherClientsToShare)
+{
+    QList<Progress> reports;
+    DownloadOptions options;
+    options.progress = [&](const Progress& progress) { reports.append(progress); };
+    const QString snapshot = client().snapshot("org/model", "main", {"*.bin", "*.json"}, options);
+
+    const QString repository = cache_.filePath("models--org--model");
+    EXPECT_EQ(snapshot, repository + "/snapshots/" + commit_);
+    EXPECT_EQ(contentOf(repository + "/refs/main"), commit_.toLatin1());
+    EXPECT_EQ(filesBelow(snapshot), QStringList({"config.json", "copy.bin", "model.bin", "tokenizer/vocab.json"}));
+    EXPECT_EQ(contentOf(snapshot + "/model.bin"), model_);
+    EXPECT_EQ(contentOf(snapshot + "/copy.bin"), model_);
+    EXPECT_EQ(contentOf(snapshot + "/tokenizer/vocab.json"), "{}");
+    // Blobs are named by SHA-256 (large files) or git blob id, and the snapshot links to
+    // them relatively, so the cache can move.
+    EXPECT_EQ(std::filesystem::read_symlink((snapshot + "/model.bin").toStdString()).string(),
+              "../../blobs/" + HostedRepository::sha256(model_).toStdString());
+    EXPECT_EQ(std::filesystem::read_symlink((snapshot + "/tokenizer/vocab.json").toStdString()).string(),
+              "../../../blobs/" + HostedRepository::gitBlobId("{}").toStdString());
+    EXPECT_EQ(filesBelow(repository + "/blobs").size(), 3); // the two copies share one blob
+    // The large file came once, from the storage host the hub redirected to.
+    EXPECT_EQ(storageRequests().size(), 1);
+
+    ASSERT_FALSE(reports.isEmpty());
+    const qint64 total = model_.size() + 13 + 2;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].totalBytes, total);
+        if (i > 0) {
+            EXPECT_GE(reports[i].completedBytes, reports[i - 1].completedBytes);
+        }
+    }
+    EXPECT_EQ(reports.last().completedBytes, total);
+    EXPECT_DOUBLE_EQ(reports.last().fraction(), 1.0);
+}
+
+TEST_F(HubClientTest, CachedFilesAreNotFetchedAgainAndServeWithoutTheHub)
+{
+    const QString snapshot = client().snapshot("org/model", "main", {"*.bin"});
+    hub_.clearRequests();
+    QList<Progress> reports;
+    DownloadOptions options;
+    options.progress = [&](const Progress& progress) { reports.append(progress); };
+
+    EXPECT_EQ(client().snapshot("org/model", "main", {"*.bin"}, options), snapshot);
+    ASSERT_EQ(hub_.requests().size(), 1); // the listing alone
+    EXPECT_TRUE(hub_.requests()[0].target.startsWith("/api/models/org/model/revision/main"));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_DOUBLE_EQ(reports.last().fraction(), 1.0);
+
+    // A later pattern brings in the missing files only.
+    client().snapshot("org/model", "main", {"*.bin", "*.md"});
+    EXPECT_EQ(contentOf(snapshot + "/README.md"), "# model");
+    EXPECT_TRUE(storageRequests().isEmpty());
+
+    // Nothing listens at port 9 of loopback: the cached snapshot of the revision is used.
+    const HubClient offline(QStringLiteral("http://127.0.0.1:9"), cache_.path());
+    EXPECT_EQ(offline.snapshot("org/model", "main", {"*.bin"}), snapshot);
+    EXPECT_EQ(offline.snapshot("org/model", commit_, {"*.bin"}), snapshot);
+    EXPECT_EQ(failureKind([&] { offline.snapshot("org/model", "v2", {}); }), HubError::Kind::network);
+}
+
+TEST_F(HubClientTest, DownloadsNamedFilesIntoAFolder)
+{
+    const QStringList paths = client().download(
+        "org/model", "main", {{"model.bin", HostedRepository::sha256(model_)}, {"tokenizer/vocab.json", {}}},
+        destination());
+    EXPECT_EQ(paths, QStringList({destination() + "/model.bin", destination() + "/tokenizer/vocab.json"}));
+    EXPECT_EQ(filesBelow(destination()), QStringList({"model.bin", "tokenizer/vocab.json"}));
+    EXPECT_EQ(contentOf(paths[0]), model_);
+    EXPECT_FALSE(QFileInfo(paths[0]).isSymLink());
+
+    hub_.clearRequests();
+    client().download("org/model", "main", {{"model.bin", {}}}, destination());
+    EXPECT_TRUE(storageRequests().isEmpty());
+}
+
+TEST_F(HubClientTest, HubErrorsBecomeClearErrorsAndWriteNothing)
+{
+    hub_.addRepository(HostedRepository{"org/gated", {{"model.bin", model_, true}}, {"main"}, true});
+    const HubClient hub = client();
+    const struct {
+        const char* repository;
+        const char* revision;
+        const char* file;
+        HubError::Kind kind;
+    } cases[] = {
+        {"org/missing", "main", "model.bin", HubError::Kind::repositoryNotFound},
+        {"org/model", "v9", "model.bin", HubError::Kind::revisionNotFound},
+        {"org/model", "main", "missing.bin", HubError::Kind::entryNotFound},
+        {"org/gated", "main", "model.bin", HubError::Kind::gatedRepository},
+        {"org/model", "main", "../model.bin", HubError::Kind::unsafeFileName},
+        {"org//model", "main", "model.bin", HubError::Kind::invalidRepositoryId},
+        {"org/model", "../main", "model.bin", HubError::Kind::invalidRevision},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failureKind([&] { hub.download(c.repository, c.revision, {{c.file, {}}}, destination()); }), c.kind)
+            << c.repository << " " << c.revision << " " << c.file;
+        EXPECT_TRUE(filesBelow(destination()).isEmpty()) << c.repository;
+    }
+    EXPECT_EQ(failureKind([&] { hub.snapshot("org/gated", "main", {}); }), HubError::Kind::gatedRepository);
+    EXPECT_TRUE(filesBelow(cache_.filePath("models--org--gated/blobs")).isEmpty());
+
+    // Names are checked before anything is asked of the hub.
+    hub_.clearRequests();
+    failureKind([&] { hub.snapshot("org/../model", "main", {}); });
+    failureKind([&] { hub.snapshot("org/model", "a//b", {}); });
+    EXPECT_TRUE(hub_.requests().isEmpty());
+
+    EXPECT_EQ(failureKind([&] { HubClient("ftp://example.org", cache_.path()).listing("org/model", "main"); }),
+              HubError::Kind::invalidEndpoint);
+}
+
+TEST_F(HubClientTest, AnInterruptedTransferResumesWhereItBrokeOff)
+{
+    hub_.breakOffOnce("model.bin", 100000);
+    client().download("org/model", "main", {{"model.bin", {}}}, destination());
+
+    EXPECT_EQ(contentOf(destination() + "/model.bin"), model_);
+    // Qt may send a request again by itself when a connection closes before any of its
+    // body arrived; the resumption is ours.
+    const QList<LoopbackHub::Request> requests = storageRequests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_TRUE(requests.first().range.isEmpty());
+    EXPECT_EQ(requests.last().range, "bytes=100000-");
+    EXPECT_EQ(filesBelow(destination()), QStringList({"model.bin"}));
+}
+
+TEST_F(HubClientTest, CancellationKeepsTheStagingFileForTheNextRun)
+{
+    hub_.setPace(4096, 10);
+    auto cancellation = std::make_shared<Cancellation>();
+    DownloadOptions options;
+    options.cancellation = cancellation;
+    options.progress = [&](const Progress& progress) {
+        if (progress.completedBytes > 20000)
+            cancellation->cancel();
+    };
+    EXPECT_EQ(failureKind([&] { client().snapshot("org/model", "main", {"model.bin"}, options); }),
+              HubError::Kind::cancelled);
+    const QString blobs = cache_.filePath("models--org--model/blobs");
+    const QStringList left = filesBelow(blobs);
+    ASSERT_EQ(left, QStringList({HostedRepository::sha256(model_) + ".incomplete"}));
+    const qint64 kept = QFileInfo(blobs + "/" + left[0]).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, model_.size());
+    EXPECT_FALSE(QFileInfo::exists(cache_.filePath("models--org--model/snapshots/" + commit_ + "/model.bin")));
+
+    hub_.setPace(0, 0);
+    hub_.clearRequests();
+    const QString snapshot = client().snapshot("org/model", "main", {"model.bin"});
+    EXPECT_EQ(contentOf(snapshot + "/model.bin"), model_);
+    ASSERT_EQ(storageRequests().size(), 1);
+    EXPECT_EQ(storageRequests()[0].range, "bytes=" + QByteArray::number(kept) + "-");
+    EXPECT_EQ(filesBelow(blobs), QStringList({HostedRepository::sha256(model_)}));
+}
+
+TEST_F(HubClientTest, AServerIgnoringTheRangeRestartsTheFile)
+{
+    QDir().mkpath(destination());
+    const QString staging = destination() + "/.model.bin." + HostedRepository::sha256(model_) + ".incomplete";
+    QFile partial(staging);
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(1000, 'x')); // would corrupt the file if it were continued
+    partial.close();
+    hub_.setIgnoresRange(true);
+
+    client().download("org/model", "main", {{"model.bin", {}}}, destination());
+    EXPECT_EQ(contentOf(destination() + "/model.bin"), model_);
+    EXPECT_EQ(storageRequests().value(0).range, "bytes=1000-");
+    EXPECT_EQ(filesBelow(destination()), QStringList({"model.bin"}));
+}
+
+TEST_F(HubClientTest, AWrongChecksumLeavesNothingBehind)
+{
+    hub_.serveWrongContent("model.bin");
+    EXPECT_EQ(failureKind([&] { client().download("org/model", "main", {{"model.bin", {}}}, destination()); }),
+              HubError::Kind::integrity);
+    EXPECT_TRUE(filesBelow(destination()).isEmpty());
+    EXPECT_EQ(failureKind([&] { client().snapshot("org/model", "main", {"model.bin"}); }), HubError::Kind::integrity);
+    EXPECT_TRUE(filesBelow(cache_.filePath("models--org--model/blobs")).isEmpty());
+    EXPECT_TRUE(filesBelow(cache_.filePath("models--org--model/snapshots")).isEmpty());
+
+    // A checksum known ahead must agree with the listing before anything is fetched.
+    hub_.clearRequests();
+    EXPECT_EQ(failureKind([&] {
+                  client().download("org/model", "main", {{"model.bin", QString(64, u'0')}}, destination());
+              }),
+              HubError::Kind::integrity);
+    EXPECT_TRUE(storageRequests().isEmpty());
+}
+
+TEST_F(HubClientTest, AHostileFileNameInTheListingIsRefused)
+{
+    hub_.addRepository(HostedRepository{"org/hostile", {{"model.bin", model_, true}, {"../evil.bin", "x", false}}});
+    EXPECT_EQ(failureKind([&] { client().snapshot("org/hostile", "main", {}); }), HubError::Kind::unsafeFileName);
+    EXPECT_EQ(failureKind([&] { client().download("org/hostile", "main", {{"model.bin", {}}}, destination()); }),
+              HubError::Kind::unsafeFileName);
+    EXPECT_TRUE(filesBelow(folder_.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cache_.filePath("models--org--hostile/blobs")));
+}
