@@ -8,7 +8,7 @@
 namespace ModelHub {
 
 struct DownloadOptions {
-    ProgressHandler progress; // optional
+    ProgressHandler progress;                   // optional
     std::shared_ptr<Cancellation> cancellation; // optional
     int maximumConcurrentDownloads = 8;
 };

@@ -13,10 +13,7 @@
 
 namespace ModelHub {
 
-FileLock::FileLock(QString path)
-    : path_(std::move(path))
-{
-}
+FileLock::FileLock(QString path) : path_(std::move(path)) {}
 
 FileLock::~FileLock()
 {

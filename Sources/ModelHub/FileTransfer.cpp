@@ -29,10 +29,10 @@ qint64 rangeStart(const QByteArray& contentRange)
 } // namespace
 
 FileTransfer::FileTransfer(TransferJob job, QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent)
-    , job_(std::move(job))
-    , network_(network)
-    , hash_(job_.sha256.isEmpty() ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256)
+    : QObject(parent),
+      job_(std::move(job)),
+      network_(network),
+      hash_(job_.sha256.isEmpty() ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256)
 {
 }
 
@@ -137,8 +137,9 @@ void FileTransfer::append(const QByteArray& data)
     if (completed_ + data.size() > job_.size) {
         staging_.close();
         QFile::remove(job_.stagingPath);
-        fail(HubError(HubError::Kind::integrity,
-                      QStringLiteral("The download of %1 is larger than the model hub lists it.").arg(job_.subject.file)));
+        fail(HubError(
+            HubError::Kind::integrity,
+            QStringLiteral("The download of %1 is larger than the model hub lists it.").arg(job_.subject.file)));
         return;
     }
     if (staging_.write(data) != data.size()) {
@@ -169,7 +170,7 @@ void FileTransfer::replyFinished()
             restartFromZero();
             request();
         } else if (status >= 400 || !retryAfterBreak()) {
-            fail(errorForReply(*reply, job_.subject));
+            fail(ReplyErrors::errorFor(*reply, job_.subject));
         }
         return;
     }
@@ -179,7 +180,7 @@ void FileTransfer::replyFinished()
             request();
             return;
         }
-        fail(errorForReply(*reply, job_.subject));
+        fail(ReplyErrors::errorFor(*reply, job_.subject));
         return;
     }
     if (completed_ < job_.size) {

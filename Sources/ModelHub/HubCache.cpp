@@ -25,10 +25,7 @@ QString environmentPath(const char* name)
 
 } // namespace
 
-HubCache::HubCache(QString root)
-    : root_(QDir::cleanPath(std::move(root)))
-{
-}
+HubCache::HubCache(QString root) : root_(QDir::cleanPath(std::move(root))) {}
 
 QString HubCache::defaultRoot()
 {
@@ -117,8 +114,7 @@ void HubCache::linkSnapshotFile(const RepositoryId& repository, const QString& c
         std::filesystem::rename(temporary, link.toStdString(), error);
     if (error) {
         std::filesystem::remove(temporary, error);
-        throw HubError(HubError::Kind::fileSystem,
-                       QStringLiteral("Could not link %1 in the model cache.").arg(path));
+        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not link %1 in the model cache.").arg(path));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ModelHub/FileLock.h"
 #include "ModelHub/NetworkAccess.h"
 #include "ModelHub/PathRules.h"
+#include "ModelHub/TransferJob.h"
 #include "ModelHub/TransferSession.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace ModelHub {
 
@@ -44,19 +46,19 @@ void renameInto(const QString& from, const QString& to)
         throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not move the download to %1.").arg(to));
 }
 
-qint64 totalSize(const QList<RepositoryFile>& files)
-{
-    qint64 total = 0;
-    for (const RepositoryFile& file : files)
-        total += file.size;
-    return total;
-}
-
 } // namespace
 
+// The transfers of one request and the bytes it needs, with the locks held meanwhile.
+struct HubClient::Plan {
+    QList<TransferJob> jobs;
+    qint64 completedBytes = 0;
+    qint64 totalBytes = 0;
+    std::vector<std::unique_ptr<FileLock>> locks;
+};
+
 HubClient::HubClient(const QString& endpoint, const QString& cacheRoot)
-    : endpoint_(trimmedEndpoint(endpoint.isEmpty() ? defaultEndpoint() : endpoint))
-    , cache_(cacheRoot.isEmpty() ? HubCache::defaultRoot() : cacheRoot)
+    : endpoint_(trimmedEndpoint(endpoint.isEmpty() ? defaultEndpoint() : endpoint)),
+      cache_(cacheRoot.isEmpty() ? HubCache::defaultRoot() : cacheRoot)
 {
 }
 
@@ -91,7 +93,7 @@ RepositoryListing HubClient::listing(const QString& repository, const QString& r
 {
     const Checked checked = check(repository, revision);
     throwIfCancelled(cancellation.get());
-    const auto network = makeNetworkAccessManager();
+    const auto network = NetworkAccess::makeManager();
     return fetchListing(*network, checked, cancellation.get());
 }
 
@@ -99,50 +101,72 @@ RepositoryListing HubClient::fetchListing(QNetworkAccessManager& network, const 
                                           Cancellation* cancellation) const
 {
     const QByteArray url = endpoint_.toUtf8() + "/api/models/" + checked.repository.text().toUtf8() + "/revision/"
-        + QUrl::toPercentEncoding(checked.revision) + "?blobs=true";
+                           + QUrl::toPercentEncoding(checked.revision) + "?blobs=true";
     QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const RequestSubject subject{checked.repository.text(), checked.revision, QString()};
-    return RepositoryListing::fromJson(fetch(network, request, subject, cancellation));
+    return RepositoryListing::fromJson(NetworkAccess::fetch(network, request, subject, cancellation));
 }
 
 QUrl HubClient::fileUrl(const Checked& checked, const QString& commit, const QString& path) const
 {
-    return QUrl::fromEncoded(endpoint_.toUtf8() + '/' + checked.repository.text().toUtf8() + "/resolve/" + commit.toLatin1()
-                                 + '/' + encodedPath(path),
+    return QUrl::fromEncoded(endpoint_.toUtf8() + '/' + checked.repository.text().toUtf8() + "/resolve/"
+                                 + commit.toLatin1() + '/' + encodedPath(path),
                              QUrl::StrictMode);
+}
+
+TransferJob HubClient::transferJob(const Checked& checked, const QString& commit, const RepositoryFile& file,
+                                   const QString& stagingPath, std::function<void()> install) const
+{
+    return TransferJob{RequestSubject{checked.repository.text(), checked.revision, file.path},
+                       fileUrl(checked, commit, file.path),
+                       stagingPath,
+                       file.size,
+                       file.sha256,
+                       file.blobId,
+                       std::move(install)};
 }
 
 QString HubClient::snapshot(const QString& repository, const QString& revision, const QStringList& patterns,
                             const DownloadOptions& options) const
 {
     const Checked checked = check(repository, revision);
-    const RepositoryId& id = checked.repository;
     throwIfCancelled(options.cancellation.get());
-    const auto network = makeNetworkAccessManager();
+    const auto network = NetworkAccess::makeManager();
     RepositoryListing listing;
     try {
         listing = fetchListing(*network, checked, options.cancellation.get());
     } catch (const HubError& error) {
-        const std::optional<QString> commit = cache_.cachedCommit(id, revision);
-        if (error.kind() != HubError::Kind::network || !commit || !QFileInfo(cache_.snapshotFolder(id, *commit)).isDir())
-            throw;
-        return cache_.snapshotFolder(id, *commit);
+        return cachedSnapshot(checked, error);
     }
-    cache_.writeRef(id, revision, listing.commit);
-    const QString folder = cache_.snapshotFolder(id, listing.commit);
+    cache_.writeRef(checked.repository, revision, listing.commit);
+    const QString folder = cache_.snapshotFolder(checked.repository, listing.commit);
     QDir().mkpath(folder);
+    const Plan plan = planSnapshot(checked, listing, patterns, options.cancellation.get());
+    TransferSession(*network, plan.jobs, plan.completedBytes, plan.totalBytes, options).run();
+    return folder;
+}
 
+QString HubClient::cachedSnapshot(const Checked& checked, const HubError& error) const
+{
+    const std::optional<QString> commit = cache_.cachedCommit(checked.repository, checked.revision);
+    if (error.kind() != HubError::Kind::network || !commit
+        || !QFileInfo(cache_.snapshotFolder(checked.repository, *commit)).isDir())
+        throw error;
+    return cache_.snapshotFolder(checked.repository, *commit);
+}
+
+HubClient::Plan HubClient::planSnapshot(const Checked& checked, const RepositoryListing& listing,
+                                        const QStringList& patterns, const Cancellation* cancellation) const
+{
+    const RepositoryId& id = checked.repository;
     // Files with equal content share one blob, and one transfer fetches it.
     std::map<QString, QList<RepositoryFile>> blobs;
     for (const RepositoryFile& file : listing.files) {
         if (PathRules::matchesAnyPattern(patterns, file.path))
             blobs[file.etag()].append(file);
     }
-    std::vector<std::unique_ptr<FileLock>> locks;
-    QList<TransferJob> jobs;
-    qint64 completed = 0;
-    qint64 total = 0;
+    Plan plan;
     for (const auto& [etag, files] : blobs) {
         const RepositoryFile& file = files.first();
         const QString blob = cache_.blobPath(id, etag);
@@ -152,28 +176,25 @@ QString HubClient::snapshot(const QString& repository, const QString& revision, 
                     cache_.linkSnapshotFile(id, commit, file.path, etag);
             }
         };
-        total += file.size;
+        plan.totalBytes += file.size;
         if (!QFileInfo(blob).isFile()) {
-            locks.push_back(std::make_unique<FileLock>(cache_.lockPath(id, etag)));
-            if (!locks.back()->lock(options.cancellation.get()))
-                throwIfCancelled(options.cancellation.get());
+            plan.locks.push_back(std::make_unique<FileLock>(cache_.lockPath(id, etag)));
+            if (!plan.locks.back()->lock(cancellation))
+                throwIfCancelled(cancellation);
         }
         // Checked again under the lock: another client may have finished it meanwhile.
         if (QFileInfo(blob).isFile()) {
             link();
-            completed += file.size;
+            plan.completedBytes += file.size;
             continue;
         }
         const QString staging = cache_.stagingPath(id, etag);
-        jobs.append(TransferJob{RequestSubject{id.text(), revision, file.path},
-                                fileUrl(checked, listing.commit, file.path), staging, file.size, file.sha256,
-                                file.blobId, [staging, blob, link] {
-                                    renameInto(staging, blob);
-                                    link();
-                                }});
+        plan.jobs.append(transferJob(checked, listing.commit, file, staging, [staging, blob, link] {
+            renameInto(staging, blob);
+            link();
+        }));
     }
-    TransferSession(*network, jobs, completed, total, options).run();
-    return folder;
+    return plan;
 }
 
 QStringList HubClient::download(const QString& repository, const QString& revision, const QList<FileRequest>& files,
@@ -187,49 +208,56 @@ QStringList HubClient::download(const QString& repository, const QString& revisi
                            QStringLiteral("The file name “%1” is not allowed.").arg(request.path));
         }
     }
-    const auto network = makeNetworkAccessManager();
+    const auto network = NetworkAccess::makeManager();
     const RepositoryListing listing = fetchListing(*network, checked, options.cancellation.get());
-
-    QList<RepositoryFile> selected;
-    for (const FileRequest& request : files) {
-        const RepositoryFile* file = listing.find(request.path);
-        if (!file) {
-            throw HubError(HubError::Kind::entryNotFound,
-                           QStringLiteral("The file “%1” is not in the model repository “%2” at revision “%3”.")
-                               .arg(request.path, checked.repository.text(), revision));
-        }
-        if (!request.sha256.isEmpty() && file->sha256 != request.sha256.toLower()) {
-            throw HubError(HubError::Kind::integrity,
-                           QStringLiteral("The model hub lists another checksum for %1 than this program expects.")
-                               .arg(request.path));
-        }
-        if (std::none_of(selected.begin(), selected.end(), [&](const RepositoryFile& f) { return f.path == file->path; }))
-            selected.append(*file);
-    }
+    const QList<RepositoryFile> selected = requestedFiles(checked, listing, files);
 
     QDir().mkpath(folder);
     FileLock lock(folder);
     if (!lock.lock(options.cancellation.get()))
         throwIfCancelled(options.cancellation.get());
     QStringList paths;
-    QList<TransferJob> jobs;
-    qint64 completed = 0;
+    Plan plan;
     for (const RepositoryFile& file : selected) {
         const QString target = folder + u'/' + file.path;
         paths.append(target);
+        plan.totalBytes += file.size;
         const QFileInfo present(target);
         if (present.isFile() && present.size() == file.size) {
-            completed += file.size;
+            plan.completedBytes += file.size;
             continue;
         }
-        const QString staging =
-            present.path() + QLatin1String("/.") + present.fileName() + u'.' + file.etag() + QLatin1String(".incomplete");
-        jobs.append(TransferJob{RequestSubject{checked.repository.text(), revision, file.path},
-                                fileUrl(checked, listing.commit, file.path), staging, file.size, file.sha256,
-                                file.blobId, [staging, target] { renameInto(staging, target); }});
+        const QString staging = present.path() + QLatin1String("/.") + present.fileName() + u'.' + file.etag()
+                                + QLatin1String(".incomplete");
+        plan.jobs.append(
+            transferJob(checked, listing.commit, file, staging, [staging, target] { renameInto(staging, target); }));
     }
-    TransferSession(*network, jobs, completed, totalSize(selected), options).run();
+    TransferSession(*network, plan.jobs, plan.completedBytes, plan.totalBytes, options).run();
     return paths;
+}
+
+QList<RepositoryFile> HubClient::requestedFiles(const Checked& checked, const RepositoryListing& listing,
+                                                const QList<FileRequest>& files) const
+{
+    QList<RepositoryFile> selected;
+    for (const FileRequest& request : files) {
+        const RepositoryFile* file = listing.find(request.path);
+        if (!file) {
+            throw HubError(HubError::Kind::entryNotFound,
+                           QStringLiteral("The file “%1” is not in the model repository “%2” at revision “%3”.")
+                               .arg(request.path, checked.repository.text(), checked.revision));
+        }
+        if (!request.sha256.isEmpty() && file->sha256 != request.sha256.toLower()) {
+            throw HubError(HubError::Kind::integrity,
+                           QStringLiteral("The model hub lists another checksum for %1 than this program expects.")
+                               .arg(request.path));
+        }
+        const bool repeated = std::any_of(selected.begin(), selected.end(),
+                                          [&](const RepositoryFile& f) { return f.path == file->path; });
+        if (!repeated)
+            selected.append(*file);
+    }
+    return selected;
 }
 
 } // namespace ModelHub

@@ -3,6 +3,7 @@
 #include "ModelHub/DownloadOptions.h"
 #include "ModelHub/FileRequest.h"
 #include "ModelHub/HubCache.h"
+#include "ModelHub/HubError.h"
 #include "ModelHub/RepositoryId.h"
 #include "ModelHub/RepositoryListing.h"
 
@@ -10,9 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
+
+namespace ModelHub {
+struct TransferJob;
+}
 
 namespace ModelHub {
 
@@ -61,11 +67,21 @@ private:
         RepositoryId repository;
         QString revision;
     };
+    struct Plan;
 
     Checked check(const QString& repository, const QString& revision) const;
     RepositoryListing fetchListing(QNetworkAccessManager& network, const Checked& checked,
                                    Cancellation* cancellation) const;
     QUrl fileUrl(const Checked& checked, const QString& commit, const QString& path) const;
+    TransferJob transferJob(const Checked& checked, const QString& commit, const RepositoryFile& file,
+                            const QString& stagingPath, std::function<void()> install) const;
+    // The snapshot of the revision already in the cache, when the hub could not be
+    // reached; otherwise the error again.
+    QString cachedSnapshot(const Checked& checked, const HubError& error) const;
+    Plan planSnapshot(const Checked& checked, const RepositoryListing& listing, const QStringList& patterns,
+                      const Cancellation* cancellation) const;
+    QList<RepositoryFile> requestedFiles(const Checked& checked, const RepositoryListing& listing,
+                                         const QList<FileRequest>& files) const;
 
     QString endpoint_;
     HubCache cache_;

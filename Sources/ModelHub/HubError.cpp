@@ -3,9 +3,7 @@
 namespace ModelHub {
 
 HubError::HubError(Kind kind, const QString& message, int httpStatus)
-    : std::runtime_error(message.toStdString())
-    , kind_(kind)
-    , httpStatus_(httpStatus)
+    : std::runtime_error(message.toStdString()), kind_(kind), httpStatus_(httpStatus)
 {
 }
 

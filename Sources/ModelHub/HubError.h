@@ -15,14 +15,14 @@ public:
         invalidEndpoint,
         repositoryNotFound, // missing, or private without access
         revisionNotFound,
-        entryNotFound, // the file is not in the repository at that revision
+        entryNotFound,   // the file is not in the repository at that revision
         gatedRepository, // needs the owner's approval
-        httpStatus, // any other answer that is not a success
-        network, // the hub or its storage could not be reached, or the transfer broke off
+        httpStatus,      // any other answer that is not a success
+        network,         // the hub or its storage could not be reached, or the transfer broke off
         invalidResponse, // an answer the client cannot use
-        unsafeFileName, // the hub listed a name that would leave the destination folder
-        integrity, // size or checksum of a downloaded file differ from the listing
-        fileSystem, // the destination could not be written
+        unsafeFileName,  // the hub listed a name that would leave the destination folder
+        integrity,       // size or checksum of a downloaded file differ from the listing
+        fileSystem,      // the destination could not be written
         cancelled,
     };
 

@@ -1,6 +1,7 @@
 #include "ModelHub/NetworkAccess.h"
 
 #include "ModelHub/Cancellation.h"
+#include "ModelHub/ReplyErrors.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -8,7 +9,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 
-namespace ModelHub {
+namespace ModelHub::NetworkAccess {
 
 namespace {
 
@@ -25,7 +26,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<QNetworkAccessManager> makeNetworkAccessManager()
+std::unique_ptr<QNetworkAccessManager> makeManager()
 {
     auto network = std::make_unique<QNetworkAccessManager>();
     network->setProxyFactory(new SystemProxyFactory);
@@ -51,8 +52,8 @@ QByteArray fetch(QNetworkAccessManager& network, const QNetworkRequest& request,
     if (cancellation && cancellation->isCancelled())
         throw HubError(HubError::Kind::cancelled, QStringLiteral("The download was cancelled."));
     if (reply->error() != QNetworkReply::NoError)
-        throw errorForReply(*reply, subject);
+        throw ReplyErrors::errorFor(*reply, subject);
     return reply->readAll();
 }
 
-} // namespace ModelHub
+} // namespace ModelHub::NetworkAccess

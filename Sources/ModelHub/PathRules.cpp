@@ -19,7 +19,7 @@ bool isValidRevision(const QString& revision)
         return false;
     for (QChar c : revision) {
         const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-            || c == u'_' || c == u'-' || c == u'.' || c == u'/';
+                             || c == u'_' || c == u'-' || c == u'.' || c == u'/';
         if (!allowed)
             return false;
     }

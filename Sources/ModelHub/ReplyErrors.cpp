@@ -1,6 +1,6 @@
 #include "ModelHub/ReplyErrors.h"
 
-namespace ModelHub {
+namespace ModelHub::ReplyErrors {
 
 namespace {
 
@@ -22,17 +22,17 @@ HubError entryNotFound(const RequestSubject& subject, int status)
 
 } // namespace
 
-HubError errorForReply(QNetworkReply& reply, const RequestSubject& subject)
+HubError errorFor(QNetworkReply& reply, const RequestSubject& subject)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray code = reply.rawHeader("X-Error-Code");
     if (code == "RepoNotFound")
         return repositoryNotFound(subject, status);
     if (code == "RevisionNotFound") {
-        return HubError(HubError::Kind::revisionNotFound,
-                        QStringLiteral("The model repository “%1” has no revision “%2”.")
-                            .arg(subject.repository, subject.revision),
-                        status);
+        return HubError(
+            HubError::Kind::revisionNotFound,
+            QStringLiteral("The model repository “%1” has no revision “%2”.").arg(subject.repository, subject.revision),
+            status);
     }
     if (code == "EntryNotFound")
         return entryNotFound(subject, status);
@@ -57,4 +57,4 @@ HubError errorForReply(QNetworkReply& reply, const RequestSubject& subject)
                     QStringLiteral("The model hub could not be reached (%1).").arg(reply.errorString()));
 }
 
-} // namespace ModelHub
+} // namespace ModelHub::ReplyErrors

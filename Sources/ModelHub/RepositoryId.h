@@ -20,10 +20,7 @@ public:
     bool operator==(const RepositoryId&) const = default;
 
 private:
-    explicit RepositoryId(QString text)
-        : text_(std::move(text))
-    {
-    }
+    explicit RepositoryId(QString text) : text_(std::move(text)) {}
 
     QString text_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelHub/ReplyErrors.h"
+#include "ModelHub/RequestSubject.h"
 
 #include <QString>
 #include <QUrl>
@@ -14,7 +14,7 @@ struct TransferJob {
     QUrl url;
     QString stagingPath;
     qint64 size = 0;
-    QString sha256; // the content's expected SHA-256, or empty
+    QString sha256;    // the content's expected SHA-256, or empty
     QString gitBlobId; // else the expected git blob id
     // Moves the verified staging file into place; may fail with HubError.
     std::function<void()> install;

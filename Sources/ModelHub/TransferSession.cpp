@@ -8,11 +8,11 @@ namespace ModelHub {
 
 TransferSession::TransferSession(QNetworkAccessManager& network, QList<TransferJob> jobs, qint64 completedBytes,
                                  qint64 totalBytes, DownloadOptions options)
-    : network_(network)
-    , pending_(std::move(jobs))
-    , finishedBytes_(completedBytes)
-    , totalBytes_(totalBytes)
-    , options_(std::move(options))
+    : network_(network),
+      pending_(std::move(jobs)),
+      finishedBytes_(completedBytes),
+      totalBytes_(totalBytes),
+      options_(std::move(options))
 {
 }
 

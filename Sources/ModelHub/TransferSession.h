@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelHub/DownloadOptions.h"
+#include "ModelHub/HubError.h"
 #include "ModelHub/TransferJob.h"
 
 #include <QList>
@@ -22,8 +23,8 @@ class TransferSession : public QObject {
 
 public:
     // completedBytes: what the request found in place already; totalBytes includes it.
-    TransferSession(QNetworkAccessManager& network, QList<TransferJob> jobs, qint64 completedBytes,
-                    qint64 totalBytes, DownloadOptions options);
+    TransferSession(QNetworkAccessManager& network, QList<TransferJob> jobs, qint64 completedBytes, qint64 totalBytes,
+                    DownloadOptions options);
 
     // Returns when every job has finished; fails with the first error.
     void run();

@@ -187,7 +187,10 @@ TEST_F(HubClientTest, HubErrorsBecomeClearErrorsAndWriteNothing)
         {"org/model", "../main", "model.bin", HubError::Kind::invalidRevision},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureKind([&] { hub.download(c.repository, c.revision, {{c.file, {}}}, destination()); }), c.kind)
+        EXPECT_EQ(failureKind([&] {
+                      hub.download(c.repository, c.revision, {{c.file, {}}}, destination());
+                  }),
+                  c.kind)
             << c.repository << " " << c.revision << " " << c.file;
         EXPECT_TRUE(filesBelow(destination()).isEmpty()) << c.repository;
     }
@@ -267,7 +270,9 @@ TEST_F(HubClientTest, AServerIgnoringTheRangeRestartsTheFile)
 TEST_F(HubClientTest, AWrongChecksumLeavesNothingBehind)
 {
     hub_.serveWrongContent("model.bin");
-    EXPECT_EQ(failureKind([&] { client().download("org/model", "main", {{"model.bin", {}}}, destination()); }),
+    EXPECT_EQ(failureKind([&] {
+                  client().download("org/model", "main", {{"model.bin", {}}}, destination());
+              }),
               HubError::Kind::integrity);
     EXPECT_TRUE(filesBelow(destination()).isEmpty());
     EXPECT_EQ(failureKind([&] { client().snapshot("org/model", "main", {"model.bin"}); }), HubError::Kind::integrity);
@@ -287,7 +292,9 @@ TEST_F(HubClientTest, AHostileFileNameInTheListingIsRefused)
 {
     hub_.addRepository(HostedRepository{"org/hostile", {{"model.bin", model_, true}, {"../evil.bin", "x", false}}});
     EXPECT_EQ(failureKind([&] { client().snapshot("org/hostile", "main", {}); }), HubError::Kind::unsafeFileName);
-    EXPECT_EQ(failureKind([&] { client().download("org/hostile", "main", {{"model.bin", {}}}, destination()); }),
+    EXPECT_EQ(failureKind([&] {
+                  client().download("org/hostile", "main", {{"model.bin", {}}}, destination());
+              }),
               HubError::Kind::unsafeFileName);
     EXPECT_TRUE(filesBelow(folder_.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(cache_.filePath("models--org--hostile/blobs")));

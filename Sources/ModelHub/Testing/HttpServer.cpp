@@ -15,22 +15,14 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 206:
-        return "Partial Content";
-    case 302:
-        return "Found";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 416:
-        return "Range Not Satisfiable";
-    default:
-        return "Status";
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    default: return "Status";
     }
 }
 
@@ -83,8 +75,7 @@ void send(QTcpSocket* socket, const HttpResponse& response)
 
 } // namespace
 
-HttpServer::HttpServer(Handler handler)
-    : root_(new QObject)
+HttpServer::HttpServer(Handler handler) : root_(new QObject)
 {
     root_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, root_, &QObject::deleteLater);

@@ -13,7 +13,7 @@ namespace ModelHub {
 // A request as the loopback server received it.
 struct HttpRequest {
     QByteArray method;
-    QByteArray target; // path and query, still percent-encoded
+    QByteArray target;                    // path and query, still percent-encoded
     QMap<QByteArray, QByteArray> headers; // names in lower case
 
     QByteArray path() const { return target.contains('?') ? target.left(target.indexOf('?')) : target; }

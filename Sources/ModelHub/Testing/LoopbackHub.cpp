@@ -30,8 +30,8 @@ bool hasRevision(const HostedRepository& repository, const QString& revision)
 } // namespace
 
 LoopbackHub::LoopbackHub()
-    : storage_(std::make_unique<HttpServer>([this](const HttpRequest& request) { return answerStorage(request); }))
-    , hub_(std::make_unique<HttpServer>([this](const HttpRequest& request) { return answerHub(request); }))
+    : storage_(std::make_unique<HttpServer>([this](const HttpRequest& request) { return answerStorage(request); })),
+      hub_(std::make_unique<HttpServer>([this](const HttpRequest& request) { return answerHub(request); }))
 {
 }
 
@@ -138,8 +138,8 @@ HttpResponse LoopbackHub::listing(const HostedRepository& repository, const QStr
         QJsonObject sibling{{"rfilename", file.path}, {"size", double(file.content.size())}};
         if (file.largeFile) {
             const QByteArray pointer = "version https://git-lfs.github.com/spec/v1\noid sha256:"
-                + HostedRepository::sha256(file.content).toLatin1() + "\nsize "
-                + QByteArray::number(file.content.size()) + '\n';
+                                       + HostedRepository::sha256(file.content).toLatin1() + "\nsize "
+                                       + QByteArray::number(file.content.size()) + '\n';
             sibling.insert("blobId", HostedRepository::gitBlobId(pointer));
             sibling.insert("lfs", QJsonObject{{"sha256", HostedRepository::sha256(file.content)},
                                               {"size", double(file.content.size())},
@@ -151,8 +151,10 @@ HttpResponse LoopbackHub::listing(const HostedRepository& repository, const QStr
     }
     HttpResponse response;
     response.headers = {{"Content-Type", "application/json"}};
-    response.body = QJsonDocument(QJsonObject{{"id", repository.id}, {"sha", repository.commit()},
-                                              {"gated", repository.gated}, {"siblings", siblings}})
+    response.body = QJsonDocument(QJsonObject{{"id", repository.id},
+                                              {"sha", repository.commit()},
+                                              {"gated", repository.gated},
+                                              {"siblings", siblings}})
                         .toJson(QJsonDocument::Compact);
     return response;
 }
@@ -221,7 +223,7 @@ HttpResponse LoopbackHub::answerStorage(const HttpRequest& request)
         }
         response.status = 206;
         response.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + '-'
-                                     + QByteArray::number(size - 1) + '/' + QByteArray::number(size)});
+                                                      + QByteArray::number(size - 1) + '/' + QByteArray::number(size)});
         response.body = response.body.mid(first);
     }
     for (const QString& path : paths) {
