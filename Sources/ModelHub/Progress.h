@@ -19,7 +19,7 @@ struct Progress {
     }
 };
 
-// Called on the downloading thread, once at the start and after every piece received.
+// Called on the downloading thread, once at the start and whenever more bytes are in place.
 using ProgressHandler = std::function<void(const Progress&)>;
 
 } // namespace ModelHub

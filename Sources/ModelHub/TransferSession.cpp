@@ -73,6 +73,9 @@ void TransferSession::reportProgress()
     qint64 completed = finishedBytes_;
     for (const FileTransfer* transfer : std::as_const(running_))
         completed += transfer->completedBytes();
+    if (completed == lastReportedBytes_)
+        return;
+    lastReportedBytes_ = completed;
     options_.progress(Progress{completed, totalBytes_});
 }
 

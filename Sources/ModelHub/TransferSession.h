@@ -40,6 +40,7 @@ private:
     QList<FileTransfer*> running_;
     qint64 finishedBytes_;
     qint64 totalBytes_;
+    qint64 lastReportedBytes_ = -1;
     DownloadOptions options_;
     QEventLoop* loop_ = nullptr;
     std::optional<HubError> error_;
