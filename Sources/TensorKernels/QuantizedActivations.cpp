@@ -35,20 +35,19 @@ void QuantizedActivations::quantizeRow(const float* x, std::size_t row)
     for (std::size_t g = 0; g < groups(); ++g) {
         const float* v = x + g * groupSize;
         float largest = 0.0f;
-        float sum = 0.0f;
-        for (std::size_t i = 0; i < groupSize; ++i) {
+        for (std::size_t i = 0; i < groupSize; ++i)
             largest = std::max(largest, std::fabs(v[i]));
-            sum += v[i];
-        }
         const float scale = largest / 127.0f;
         const float inverse = scale > 0.0f ? 1.0f / scale : 0.0f;
         std::int8_t* q = out + g * groupSize;
+        int codeSum = 0;
         for (std::size_t j = 0; j < groupSize / 2; ++j) {
             q[j] = code(v[2 * j], inverse);
             q[groupSize / 2 + j] = code(v[2 * j + 1], inverse);
+            codeSum += q[j] + q[groupSize / 2 + j];
         }
         scales_[row * groups() + g] = scale;
-        sums_[row * groups() + g] = sum;
+        sums_[row * groups() + g] = scale * static_cast<float>(codeSum);
     }
 }
 

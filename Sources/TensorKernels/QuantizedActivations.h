@@ -11,8 +11,10 @@ class ThreadPool;
 // Rows of activations in the form the integer dot products with a GroupQuantizedMatrix
 // take: per group of 64 values, 64 int8 codes (the 32 values at even positions first,
 // then the 32 at odd positions, as the low and high nibbles of the weight bytes hold
-// them), the scale max|x|/127 (value = scale * code) and the exact sum of the values,
-// which the groups' biases multiply.
+// them), the scale max|x|/127 (value = scale * code) and the sum of the quantised values,
+// which the groups' biases multiply. Taking the quantised sum there too makes a product
+// exactly weights times quantised inputs: the weights' large common offset then cancels
+// instead of multiplying the rounding of the inputs.
 class QuantizedActivations {
 public:
     static constexpr std::size_t groupSize = 64;

@@ -17,7 +17,7 @@ void softmax(float* x, std::size_t n);
 void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
 // In place: x = x * Phi(x), the erf form of GELU.
 void gelu(float* x, std::size_t n);
-// out = x / sqrt(mean(x^2) + eps) * weight.
+// out = x / sqrt(mean(x^2) + eps) * weight; out may be x.
 void rmsNorm(const float* x, std::size_t n, const float* weight, float eps, float* out);
 // In place: gate = silu(gate) * up, silu(g) = g / (1 + exp(-g)).
 void swiglu(float* gate, const float* up, std::size_t n);

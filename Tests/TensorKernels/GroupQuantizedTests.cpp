@@ -87,7 +87,7 @@ Product exactProduct(const GroupQuantizedMatrix& w, const std::vector<float>& x,
                 for (std::size_t k = g * 64; k < g * 64 + 64; ++k) {
                     sum += static_cast<double>(row[k]) * x[i * w.cols + k];
                     largest = std::max(largest, std::fabs(static_cast<double>(x[i * w.cols + k])));
-                    weights += std::fabs(row[k] - w.bias(r, g));
+                    weights += std::fabs(row[k]);
                 }
                 bound += weights * largest / 254.0 * 1.01;
             }
@@ -149,23 +149,25 @@ TEST(GroupQuantizedMatrix, DequantisesAsTheFormatDefines)
     }
 }
 
-TEST(QuantizedActivations, GroupsHoldEvenThenOddCodesTheirScaleAndExactSum)
+TEST(QuantizedActivations, GroupsHoldEvenThenOddCodesTheirScaleAndQuantisedSum)
 {
     ThreadPool pool(2);
     std::vector<float> x(128, 0.0f);
     for (std::size_t i = 0; i < 64; ++i)
-        x[i] = static_cast<float>(i) - 31.5f; // largest magnitude 31.5
+        x[i] = static_cast<float>(i) - 31.0f; // largest magnitude 32, sum 32
     QuantizedActivations a;
     a.quantize(pool, x.data(), 2, 64);
     EXPECT_EQ(a.groups(), 1u);
-    EXPECT_FLOAT_EQ(a.scales(0)[0], 31.5f / 127.0f);
-    EXPECT_FLOAT_EQ(a.sums(0)[0], 0.0f);
+    const float scale = 32.0f / 127.0f;
+    EXPECT_FLOAT_EQ(a.scales(0)[0], scale);
+    int codeSum = 0;
     for (std::size_t j = 0; j < 32; ++j) {
-        EXPECT_EQ(a.codes(0)[j], static_cast<int>(std::nearbyint(x[2 * j] * 127.0f / 31.5f))) << j;
-        EXPECT_EQ(a.codes(0)[32 + j], static_cast<int>(std::nearbyint(x[2 * j + 1] * 127.0f / 31.5f))) << j;
+        EXPECT_EQ(a.codes(0)[j], static_cast<int>(std::nearbyint(x[2 * j] / scale))) << j;
+        EXPECT_EQ(a.codes(0)[32 + j], static_cast<int>(std::nearbyint(x[2 * j + 1] / scale))) << j;
+        codeSum += a.codes(0)[j] + a.codes(0)[32 + j];
     }
-    EXPECT_EQ(a.codes(0)[0], -127);
     EXPECT_EQ(a.codes(0)[63], 127);
+    EXPECT_FLOAT_EQ(a.sums(0)[0], scale * static_cast<float>(codeSum));
     // A group of zeros has scale 0 and codes 0, not a division by zero.
     EXPECT_EQ(a.scales(1)[0], 0.0f);
     for (std::size_t j = 0; j < 64; ++j)
