@@ -1,7 +1,7 @@
 #include "CoreAudioEngine/AudioCaptureService.h"
 
 #include "CoreAudioEngine/AudioCaptureError.h"
-#include "Platform/Scheduler.h"
+#include "Base/Scheduler.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "CoreAudioEngine/AudioCaptureEvent.h"
 #include "CoreAudioEngine/CaptureTap.h"
-#include "Platform/AsyncStream.h"
+#include "Base/AsyncStream.h"
 #include "Platform/AudioInput.h"
-#include "Platform/Locked.h"
+#include "Base/Locked.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +19,7 @@ public:
     static constexpr double maximumRecordingDuration = 600.0;
     static constexpr size_t maximumSampleCount = 9'600'000;
 
-    explicit AudioCaptureService(std::shared_ptr<AudioInput> engine = AudioInput::makeDefault());
+    explicit AudioCaptureService(std::shared_ptr<AudioInput> engine);
     ~AudioCaptureService();
     AudioCaptureService(const AudioCaptureService&) = delete;
     AudioCaptureService& operator=(const AudioCaptureService&) = delete;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CoreAudioEngine/AudioCaptureEvent.h"
-#include "Platform/AsyncStream.h"
+#include "Base/AsyncStream.h"
 #include "Platform/AudioBuffer.h"
-#include "Platform/AudioConverter.h"
-#include "Platform/Locked.h"
+#include "CoreAudioEngine/AudioConverter.h"
+#include "Base/Locked.h"
 
 #include <memory>
 #include <vector>

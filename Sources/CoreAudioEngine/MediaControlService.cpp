@@ -1,9 +1,9 @@
 #include "CoreAudioEngine/MediaControlService.h"
 
-#include "Platform/Async.h"
-#include "Platform/Logger.h"
-#include "Platform/SharedInstance.h"
-#include "Platform/Worker.h"
+#include "Base/Async.h"
+#include "Base/Logger.h"
+#include "Base/SharedInstance.h"
+#include "Base/Worker.h"
 
 #include <array>
 #include <mutex>
@@ -39,12 +39,12 @@ MediaControlService::~MediaControlService() = default;
 
 MediaControlService& MediaControlService::shared()
 {
-    return SharedInstance<MediaControlService>::get([] { return new MediaControlService(MediaPlayers::makeDefault()); });
+    return SharedInstance<MediaControlService>::get("MediaControlService");
 }
 
 void MediaControlService::setShared(MediaControlService* service)
 {
-    SharedInstance<MediaControlService>::replace(service);
+    SharedInstance<MediaControlService>::install(service);
 }
 
 void MediaControlService::pauseIfPlaying()

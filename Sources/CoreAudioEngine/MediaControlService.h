@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/Async.h"
-#include "Platform/Locked.h"
+#include "Base/Async.h"
+#include "Base/Locked.h"
 #include "Platform/MediaPlayers.h"
-#include "Platform/Task.h"
+#include "Base/Task.h"
 
 #include <memory>
 
@@ -18,8 +18,7 @@ public:
     MediaControlService(const MediaControlService&) = delete;
     MediaControlService& operator=(const MediaControlService&) = delete;
 
-    // Created on first use with the desktop's players and never released, unless a test
-    // installed another instance (nullptr restores the program's own).
+    // The program installs one on the desktop's players.
     static MediaControlService& shared();
     static void setShared(MediaControlService* service);
 

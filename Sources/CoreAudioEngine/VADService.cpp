@@ -1,6 +1,6 @@
 #include "CoreAudioEngine/VADService.h"
 
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 
 #include <algorithm>
 #include <cmath>

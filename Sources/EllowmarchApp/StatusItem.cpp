@@ -1,6 +1,6 @@
 #include "EllowmarchApp/StatusItem.h"
 
-#include "Platform/BuildInfo.h"
+#include "Base/BuildInfo.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 StatusItem::StatusItem(QObject* parent)

@@ -1,7 +1,7 @@
+#include "Base/BuildInfo.h"
+#include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/StatusItem.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
-#include "Platform/Accessibility.h"
-#include "Platform/BuildInfo.h"
 
 #include <QApplication>
 #include <csignal>
@@ -17,9 +17,7 @@ int main(int argc, char** argv)
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Created at launch so that desktop accessibility support is switched on before the
-    // user works in other programs: several toolkits only notice it when they start.
-    Accessibility::shared();
+    CompositionRoot::installSystemInstances();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);

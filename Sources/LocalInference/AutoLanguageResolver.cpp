@@ -1,8 +1,8 @@
 #include "LocalInference/AutoLanguageResolver.h"
 
 #include "LocalInference/TranscriptionLanguage.h"
-#include "Platform/Text.h"
-#include "Platform/UserDefaults.h"
+#include "Base/Text.h"
+#include "Base/UserDefaults.h"
 
 #include <cmath>
 

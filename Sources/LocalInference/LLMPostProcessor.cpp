@@ -4,8 +4,8 @@
 #include "LocalInference/RegexCache.h"
 #include "LocalInference/SpokenCommandEngine.h"
 #include "LocalInference/SpokenCommandRules.h"
-#include "Platform/Regex.h"
-#include "Platform/Text.h"
+#include "Base/Regex.h"
+#include "Base/Text.h"
 
 #include <QTextBoundaryFinder>
 #include <unicode/locid.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 
 #include <QString>
 #include <optional>

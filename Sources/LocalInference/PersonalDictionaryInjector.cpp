@@ -1,7 +1,7 @@
 #include "LocalInference/PersonalDictionaryInjector.h"
 
-#include "Platform/Text.h"
-#include "Platform/UserDefaults.h"
+#include "Base/Text.h"
+#include "Base/UserDefaults.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "LocalInference/RegexCache.h"
 
-#include "Platform/Locked.h"
+#include "Base/Locked.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "LocalInference/SpokenCommandEngine.h"
 
 #include "LocalInference/RegexCache.h"
-#include "Platform/Text.h"
+#include "Base/Text.h"
 
 #include <unicode/uchar.h>
 

@@ -1,6 +1,6 @@
 #include "LocalInference/TranscriptionLanguage.h"
 
-#include "Platform/Text.h"
+#include "Base/Text.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 

@@ -8,13 +8,13 @@
 #include "LocalInference/WhisperEngineError.h"
 #include "ModelHub/HubClient.h"
 #include "ModelHub/HubError.h"
-#include "Platform/FileLocations.h"
-#include "Platform/PreferredLanguages.h"
-#include "Platform/Scheduler.h"
-#include "Platform/SharedInstance.h"
-#include "Platform/Trace.h"
-#include "Platform/UserDefaults.h"
-#include "Platform/Worker.h"
+#include "Base/FileLocations.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/Scheduler.h"
+#include "Base/SharedInstance.h"
+#include "Base/Trace.h"
+#include "Base/UserDefaults.h"
+#include "Base/Worker.h"
 #include "SpeechRecognizer/SpeechRecognizerError.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
@@ -106,7 +106,7 @@ const QString WhisperEngine::completionMarker = QStringLiteral("download-complet
 
 WhisperEngine& WhisperEngine::shared()
 {
-    return SharedInstance<WhisperEngine>::get([] {
+    return SharedInstance<WhisperEngine>::getOrMake([] {
         // Kept alive for the process by the shared pointer that shared_from_this needs.
         static const std::shared_ptr<WhisperEngine> engine =
             create(WhisperModelVariant::largeV3Turbo, TranscriptionLanguage::automatic());
@@ -116,7 +116,7 @@ WhisperEngine& WhisperEngine::shared()
 
 void WhisperEngine::setShared(WhisperEngine* engine)
 {
-    SharedInstance<WhisperEngine>::replace(engine);
+    SharedInstance<WhisperEngine>::install(engine);
 }
 
 std::shared_ptr<WhisperEngine> WhisperEngine::create(WhisperModelVariant defaultVariant,

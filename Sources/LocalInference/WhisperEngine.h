@@ -8,10 +8,10 @@
 #include "LocalInference/WhisperModelVariant.h"
 #include "LocalInference/WhisperRecognizer.h"
 #include "ModelHub/Progress.h"
-#include "Platform/Async.h"
-#include "Platform/Locked.h"
-#include "Platform/Logger.h"
-#include "Platform/Task.h"
+#include "Base/Async.h"
+#include "Base/Locked.h"
+#include "Base/Logger.h"
+#include "Base/Task.h"
 
 #include <QString>
 #include <functional>

@@ -1,14 +1,13 @@
 #include "Platform/Accessibility.h"
 
-#include "Platform/Linux/AtspiAccessibility.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 Accessibility& Accessibility::shared()
 {
-    return SharedInstance<Accessibility>::get([] { return new AtspiAccessibility(Workspace::shared()); });
+    return SharedInstance<Accessibility>::get("Accessibility");
 }
 
 void Accessibility::setShared(Accessibility* accessibility)
 {
-    SharedInstance<Accessibility>::replace(accessibility);
+    SharedInstance<Accessibility>::install(accessibility);
 }

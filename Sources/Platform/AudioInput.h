@@ -30,7 +30,4 @@ public:
     // Called on any thread when the device in use goes away or the default input changes.
     // Setting another handler (or none) waits for a call in progress.
     virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
-
-    // The system's microphone.
-    static std::shared_ptr<AudioInput> makeDefault();
 };

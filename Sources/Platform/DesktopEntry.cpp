@@ -1,6 +1,6 @@
 #include "Platform/DesktopEntry.h"
 
-#include "Platform/PreferredLanguages.h"
+#include "Base/PreferredLanguages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,13 @@
 #include "Platform/KeyboardAccess.h"
 
-#include "Platform/Linux/X11KeyboardAccess.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 KeyboardAccess& KeyboardAccess::shared()
 {
-    return SharedInstance<KeyboardAccess>::get([] { return new X11KeyboardAccess; });
+    return SharedInstance<KeyboardAccess>::get("KeyboardAccess");
 }
 
 void KeyboardAccess::setShared(KeyboardAccess* access)
 {
-    SharedInstance<KeyboardAccess>::replace(access);
+    SharedInstance<KeyboardAccess>::install(access);
 }

@@ -1,14 +1,13 @@
 #include "Platform/KeyboardLayout.h"
 
-#include "Platform/Linux/X11KeyboardLayout.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 KeyboardLayout& KeyboardLayout::shared()
 {
-    return SharedInstance<KeyboardLayout>::get([] { return new X11KeyboardLayout; });
+    return SharedInstance<KeyboardLayout>::get("KeyboardLayout");
 }
 
 void KeyboardLayout::setShared(KeyboardLayout* layout)
 {
-    SharedInstance<KeyboardLayout>::replace(layout);
+    SharedInstance<KeyboardLayout>::install(layout);
 }

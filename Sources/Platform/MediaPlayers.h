@@ -15,7 +15,4 @@ public:
     virtual bool pauseIfPlaying(MediaPlayer player) = 0;
     // Plays again what the last pauseIfPlaying(player) paused, as far as it still runs.
     virtual void resume(MediaPlayer player) = 0;
-
-    // The players of the user's session.
-    static std::shared_ptr<MediaPlayers> makeDefault();
 };

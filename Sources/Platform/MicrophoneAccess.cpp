@@ -1,14 +1,13 @@
 #include "Platform/MicrophoneAccess.h"
 
-#include "Platform/Linux/PulseAudioMicrophoneAccess.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 MicrophoneAccess& MicrophoneAccess::shared()
 {
-    return SharedInstance<MicrophoneAccess>::get([] { return new PulseAudioMicrophoneAccess; });
+    return SharedInstance<MicrophoneAccess>::get("MicrophoneAccess");
 }
 
 void MicrophoneAccess::setShared(MicrophoneAccess* access)
 {
-    SharedInstance<MicrophoneAccess>::replace(access);
+    SharedInstance<MicrophoneAccess>::install(access);
 }

@@ -13,7 +13,6 @@ public:
     // Asks for the permission where the system asks; the answer may arrive on any thread.
     virtual void requestAccess(std::function<void(bool granted)> completion) = 0;
 
-    // The system's permission, or the one a test installed (nullptr restores the system's).
     static MicrophoneAccess& shared();
     static void setShared(MicrophoneAccess* access);
 };

@@ -1,20 +1,13 @@
 #include "Platform/Pasteboard.h"
 
-#include "Platform/Linux/QtPasteboard.h"
-
-namespace {
-Pasteboard* generalOverride = nullptr;
-}
+#include "Base/SharedInstance.h"
 
 Pasteboard& Pasteboard::general()
 {
-    if (generalOverride)
-        return *generalOverride;
-    static QtPasteboard clipboard;
-    return clipboard;
+    return SharedInstance<Pasteboard>::get("Pasteboard");
 }
 
 void Pasteboard::setGeneral(Pasteboard* pasteboard)
 {
-    generalOverride = pasteboard;
+    SharedInstance<Pasteboard>::install(pasteboard);
 }

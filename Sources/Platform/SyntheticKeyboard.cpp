@@ -1,14 +1,13 @@
 #include "Platform/SyntheticKeyboard.h"
 
-#include "Platform/Linux/XTestKeyboard.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 SyntheticKeyboard& SyntheticKeyboard::shared()
 {
-    return SharedInstance<SyntheticKeyboard>::get([] { return new XTestKeyboard; });
+    return SharedInstance<SyntheticKeyboard>::get("SyntheticKeyboard");
 }
 
 void SyntheticKeyboard::setShared(SyntheticKeyboard* keyboard)
 {
-    SharedInstance<SyntheticKeyboard>::replace(keyboard);
+    SharedInstance<SyntheticKeyboard>::install(keyboard);
 }

@@ -1,14 +1,13 @@
 #include "Platform/Workspace.h"
 
-#include "Platform/Linux/X11Workspace.h"
-#include "Platform/SharedInstance.h"
+#include "Base/SharedInstance.h"
 
 Workspace& Workspace::shared()
 {
-    return SharedInstance<Workspace>::get([] { return new X11Workspace; });
+    return SharedInstance<Workspace>::get("Workspace");
 }
 
 void Workspace::setShared(Workspace* workspace)
 {
-    SharedInstance<Workspace>::replace(workspace);
+    SharedInstance<Workspace>::install(workspace);
 }

@@ -1,10 +1,10 @@
 #include "SystemIntegration/AppBlacklistManager.h"
 
 #include "Platform/DesktopEntry.h"
-#include "Platform/Logger.h"
-#include "Platform/SharedInstance.h"
-#include "Platform/Text.h"
-#include "Platform/UserDefaults.h"
+#include "Base/Logger.h"
+#include "Base/SharedInstance.h"
+#include "Base/Text.h"
+#include "Base/UserDefaults.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -44,12 +44,12 @@ AppBlacklistManager::AppBlacklistManager(UserDefaults& defaults) : defaults_(def
 
 AppBlacklistManager& AppBlacklistManager::shared()
 {
-    return SharedInstance<AppBlacklistManager>::get([] { return new AppBlacklistManager(UserDefaults::standard()); });
+    return SharedInstance<AppBlacklistManager>::getOrMake([] { return new AppBlacklistManager(UserDefaults::standard()); });
 }
 
 void AppBlacklistManager::setShared(AppBlacklistManager* manager)
 {
-    SharedInstance<AppBlacklistManager>::replace(manager);
+    SharedInstance<AppBlacklistManager>::install(manager);
 }
 
 bool AppBlacklistManager::isBlacklisted(const std::optional<QString>& bundleIdentifier) const

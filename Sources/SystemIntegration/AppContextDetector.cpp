@@ -1,6 +1,6 @@
 #include "SystemIntegration/AppContextDetector.h"
 
-#include "Platform/Text.h"
+#include "Base/Text.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "SystemIntegration/CommandIntentDetector.h"
 
-#include "Platform/Logger.h"
-#include "Platform/Regex.h"
-#include "Platform/Text.h"
+#include "Base/Logger.h"
+#include "Base/Regex.h"
+#include "Base/Text.h"
 
 #include <vector>
 

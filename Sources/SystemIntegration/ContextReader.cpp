@@ -1,8 +1,8 @@
 #include "SystemIntegration/ContextReader.h"
 
 #include "Platform/Accessibility.h"
-#include "Platform/Logger.h"
-#include "Platform/Text.h"
+#include "Base/Logger.h"
+#include "Base/Text.h"
 #include "Platform/Workspace.h"
 
 namespace ContextReader {

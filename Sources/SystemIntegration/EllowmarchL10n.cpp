@@ -1,6 +1,6 @@
 #include "SystemIntegration/EllowmarchL10n.h"
 
-#include "Platform/PreferredLanguages.h"
+#include "Base/PreferredLanguages.h"
 
 using namespace Qt::StringLiterals;
 

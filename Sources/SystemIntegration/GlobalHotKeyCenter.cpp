@@ -1,9 +1,8 @@
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
 #include "Platform/CarbonModifiers.h"
-#include "Platform/Linux/X11HotKeySystem.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SharedInstance.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SharedInstance.h"
 #include "SystemIntegration/NotificationNames.h"
 
 namespace {
@@ -19,13 +18,12 @@ constexpr GlobalHotKeyCenter::Combination pasteKeystroke{9, CarbonModifiers::com
 
 GlobalHotKeyCenter& GlobalHotKeyCenter::shared()
 {
-    return SharedInstance<GlobalHotKeyCenter>::get(
-        [] { return new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()); });
+    return SharedInstance<GlobalHotKeyCenter>::get("GlobalHotKeyCenter");
 }
 
 void GlobalHotKeyCenter::setShared(GlobalHotKeyCenter* center)
 {
-    SharedInstance<GlobalHotKeyCenter>::replace(center);
+    SharedInstance<GlobalHotKeyCenter>::install(center);
 }
 
 GlobalHotKeyCenter::GlobalHotKeyCenter(std::unique_ptr<HotKeySystem> system) : system_(std::move(system)) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/HotKeySystem.h"
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 
 #include <functional>
 #include <map>
@@ -25,9 +25,8 @@ public:
     };
     using Handler = std::function<void()>;
 
-    // The process's centre, on the X server's hot keys; kept until the process ends.
+    // The process's centre; the program installs one on the system's hot keys.
     static GlobalHotKeyCenter& shared();
-    // Tests put a centre on fake hot keys in its place; nullptr puts the system's back.
     static void setShared(GlobalHotKeyCenter* center);
     explicit GlobalHotKeyCenter(std::unique_ptr<HotKeySystem> system);
 

@@ -1,7 +1,7 @@
 #include "SystemIntegration/PasswordGuard.h"
 
 #include "Platform/Accessibility.h"
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 
 namespace PasswordGuard {
 namespace {

@@ -2,8 +2,7 @@
 
 #include "Platform/EventFlags.h"
 #include "Platform/KeyboardAccess.h"
-#include "Platform/Linux/X11KeyEventTap.h"
-#include "Platform/Scheduler.h"
+#include "Base/Scheduler.h"
 
 #include <QPointer>
 
@@ -15,11 +14,6 @@ constexpr qint64 rightOptionKeyCode = 61;
 constexpr qint64 rightCommandKeyCode = 54;
 
 } // namespace
-
-ShortcutManager::ShortcutManager(TriggerKey triggerKey)
-    : ShortcutManager(triggerKey, std::make_unique<X11KeyEventTap>())
-{
-}
 
 ShortcutManager::ShortcutManager(TriggerKey triggerKey, std::unique_ptr<KeyEventTap> tap)
     : tap_(std::move(tap)), triggerKey_(triggerKey)

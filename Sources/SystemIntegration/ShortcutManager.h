@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/KeyEventTap.h"
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 #include "SystemIntegration/KeyAction.h"
 #include "SystemIntegration/KeyState.h"
 #include "SystemIntegration/TriggerKey.h"
@@ -19,8 +19,6 @@
 // on a later pass of the event loop, never inside the key handling itself.
 class ShortcutManager : public QObject {
 public:
-    // Watches keys on the X server.
-    explicit ShortcutManager(TriggerKey triggerKey);
     ShortcutManager(TriggerKey triggerKey, std::unique_ptr<KeyEventTap> tap);
     ~ShortcutManager() override;
 

@@ -1,11 +1,11 @@
 #include "SystemIntegration/TextInjectionService.h"
 
-#include "Platform/Logger.h"
-#include "Platform/Scheduler.h"
-#include "Platform/Sleep.h"
+#include "Base/Logger.h"
+#include "Base/Scheduler.h"
+#include "Base/Sleep.h"
 #include "Platform/SyntheticKeyboard.h"
-#include "Platform/Task.h"
-#include "Platform/Text.h"
+#include "Base/Task.h"
+#include "Base/Text.h"
 #include "Platform/Workspace.h"
 
 namespace TextInjectionService {

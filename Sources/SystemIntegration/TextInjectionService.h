@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Async.h"
+#include "Base/Async.h"
 #include "SystemIntegration/PasteboardSnapshot.h"
 
 #include <QString>

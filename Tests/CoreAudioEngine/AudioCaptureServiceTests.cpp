@@ -1,8 +1,8 @@
 #include "CoreAudioEngine/AudioCaptureError.h"
 #include "CoreAudioEngine/AudioCaptureService.h"
-#include "Platform/Async.h"
-#include "Platform/PreferredLanguages.h"
-#include "Platform/Task.h"
+#include "Base/Async.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/Task.h"
 #include "Platform/Testing/FakeAudioInput.h"
 #include "Platform/Testing/VirtualScheduler.h"
 

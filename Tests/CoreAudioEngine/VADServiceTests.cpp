@@ -79,6 +79,7 @@ struct TrimCase {
 
 TEST(VADService, TrimKeepsTheLoudFramesAndTheirMarginInsideTheTake)
 {
+    const InMemoryLogStore log;
     const std::vector<TrimCase> cases = {
         {"one loud frame in the middle", 48000, {{16000, 16320}}, dictationPadding, 13600, 18720},
         {"loudness inside a frame extends to its edges", 48000, {{16100, 16110}}, 0.0, 16000, 16320},
@@ -117,6 +118,7 @@ TEST(VADService, TrimReturnsTheInputWhenNothingIsLoudOrNothingIsCut)
 
 TEST(VADService, RecordedSpeechPassesAndItsQuietSurroundingIsTrimmed)
 {
+    const InMemoryLogStore log;
     QTemporaryDir folder;
     const QString wav = folder.filePath("speech.wav");
     ASSERT_TRUE(SpeechFixture::speak("Please write this down, it is a dictation test.", wav));
@@ -148,6 +150,7 @@ TEST(VADService, RecordedSpeechPassesAndItsQuietSurroundingIsTrimmed)
 
 TEST(VADService, TheReferenceRecordingHoldsSpeech)
 {
+    const InMemoryLogStore log;
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/jfk.flac");
     const std::vector<float> samples = SpeechFixture::decode(TestData::path("whisper/jfk.flac"));
     ASSERT_GT(samples.size(), 10u * 16000u);

@@ -1,6 +1,6 @@
 #include "LocalInference/AutoLanguageResolver.h"
-#include "Platform/UserDefaults.h"
-#include "QStringPrinting.h"
+#include "Base/UserDefaults.h"
+#include "Support/QStringPrinting.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

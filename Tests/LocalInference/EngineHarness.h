@@ -3,12 +3,12 @@
 #include "LocalInference/InferenceStatus.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "LocalInference/WhisperEngine.h"
-#include "Platform/PreferredLanguages.h"
-#include "Platform/Task.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/Task.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
-#include "Platform/Trace.h"
-#include "Platform/UserDefaults.h"
+#include "Base/Trace.h"
+#include "Base/UserDefaults.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "LocalInference/LLMPostProcessor.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "Platform/UserDefaults.h"
-#include "QStringPrinting.h"
+#include "Base/UserDefaults.h"
+#include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ protected:
         }
     }
 
+    InMemoryLogStore log;
     UserDefaults defaults;
     PersonalDictionaryInjector dictionary {defaults};
     LLMPostProcessor processor {dictionary};
@@ -33,7 +34,6 @@ protected:
 
 TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
 {
-    InMemoryLogStore log;
     EXPECT_EQ(processor.process(" \n\t ", "formal_email", "de"), "");
     EXPECT_TRUE(log.messages("LLMPostProcessor").isEmpty());
 

@@ -1,6 +1,6 @@
 #include "LocalInference/ModelStatusManager.h"
-#include "Platform/PreferredLanguages.h"
-#include "QStringPrinting.h"
+#include "Base/PreferredLanguages.h"
+#include "Support/QStringPrinting.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "Platform/UserDefaults.h"
-#include "QStringPrinting.h"
+#include "Base/UserDefaults.h"
+#include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,7 @@ TEST(PersonalDictionary, AddTrimsAndRemoveTakesTheExactTextAndBothAlwaysStoreAnd
 
 TEST(PersonalDictionary, PromptTextsJoinTheSortedTerms)
 {
+    const InMemoryLogStore log;
     UserDefaults defaults;
     defaults.setStringList(key, {"macOS", "Xcode"});
     PersonalDictionaryInjector dictionary(defaults);

@@ -3,8 +3,8 @@
 #include "LocalInference/TranscriptionMode.h"
 #include "LocalInference/WhisperEngineError.h"
 #include "LocalInference/WhisperModelVariant.h"
-#include "Platform/PreferredLanguages.h"
-#include "QStringPrinting.h"
+#include "Base/PreferredLanguages.h"
+#include "Support/QStringPrinting.h"
 
 #include <QCollator>
 #include <QLocale>

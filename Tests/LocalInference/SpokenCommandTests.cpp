@@ -1,6 +1,6 @@
 #include "LocalInference/SpokenCommandEngine.h"
 #include "LocalInference/SpokenCommandRules.h"
-#include "QStringPrinting.h"
+#include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 

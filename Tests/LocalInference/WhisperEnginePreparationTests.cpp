@@ -2,7 +2,7 @@
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/SpeechModelFile.h"
 #include "ModelHub/Testing/LoopbackHub.h"
-#include "QStringPrinting.h"
+#include "Support/QStringPrinting.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "Support/TestData.h"
 #include "Tokenizers/TiktokenVocabulary.h"

@@ -1,6 +1,6 @@
 #include "LocalInference/DownloadProgressThrottle.h"
 #include "LocalInference/WhisperEngine.h"
-#include "QStringPrinting.h"
+#include "Support/QStringPrinting.h"
 
 #include <QDir>
 #include <QFile>

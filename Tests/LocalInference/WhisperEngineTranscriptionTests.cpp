@@ -2,7 +2,7 @@
 #include "FakeRecognizer.h"
 #include "LocalInference/AutoLanguageResolver.h"
 #include "LocalInference/SpeechModelFile.h"
-#include "QStringPrinting.h"
+#include "Support/QStringPrinting.h"
 
 #include <QDir>
 #include <QFile>

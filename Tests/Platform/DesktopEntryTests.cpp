@@ -1,5 +1,5 @@
 #include "Platform/DesktopEntry.h"
-#include "Platform/PreferredLanguages.h"
+#include "Base/PreferredLanguages.h"
 
 #include <gtest/gtest.h>
 

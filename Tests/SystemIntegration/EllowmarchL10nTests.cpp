@@ -1,5 +1,5 @@
-#include "Platform/NotificationCenter.h"
-#include "Platform/PreferredLanguages.h"
+#include "Base/NotificationCenter.h"
+#include "Base/PreferredLanguages.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 

@@ -1,5 +1,5 @@
 #include "Platform/EventFlags.h"
-#include "Platform/PreferredLanguages.h"
+#include "Base/PreferredLanguages.h"
 #include "Platform/Testing/FakeKeyEventTap.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
 #include "Platform/Testing/InMemoryLogStore.h"

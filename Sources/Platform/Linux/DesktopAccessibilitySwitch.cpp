@@ -1,6 +1,6 @@
 #include "Platform/Linux/DesktopAccessibilitySwitch.h"
 
-#include "Platform/Logger.h"
+#include "Base/Logger.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #include "Platform/Linux/LogFileStore.h"
 
-#include "Platform/FileLocations.h"
+#include "Base/FileLocations.h"
 
 #include <QFile>
 #include <QFileInfo>

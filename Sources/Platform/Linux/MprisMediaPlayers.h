@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Locked.h"
+#include "Base/Locked.h"
 #include "Platform/MediaPlayers.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "Platform/Linux/PulseAudioInput.h"
 
-#include "Platform/BuildInfo.h"
+#include "Base/BuildInfo.h"
 
 #include <pulse/pulseaudio.h>
 

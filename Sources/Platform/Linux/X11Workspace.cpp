@@ -1,6 +1,6 @@
 #include "Platform/Linux/X11Workspace.h"
 
-#include "Platform/BuildInfo.h"
+#include "Base/BuildInfo.h"
 #include "Platform/DesktopEntry.h"
 
 #include <QCoreApplication>

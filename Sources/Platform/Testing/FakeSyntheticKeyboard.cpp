@@ -1,6 +1,6 @@
 #include "Platform/Testing/FakeSyntheticKeyboard.h"
 
-#include "Platform/Scheduler.h"
+#include "Base/Scheduler.h"
 
 FakeSyntheticKeyboard::FakeSyntheticKeyboard()
 {

@@ -1,6 +1,6 @@
 #include "Platform/Testing/FakeWorkspace.h"
 
-#include "Platform/BuildInfo.h"
+#include "Base/BuildInfo.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UnifiedLog.h"
+#include "Base/UnifiedLog.h"
 
 #include <QMutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Scheduler.h"
+#include "Base/Scheduler.h"
 
 #include <QTimeZone>
 #include <condition_variable>

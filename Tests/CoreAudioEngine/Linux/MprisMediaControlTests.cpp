@@ -1,5 +1,7 @@
+#include "Base/QtScheduler.h"
 #include "CoreAudioEngine/MediaControlService.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 #include "TestMediaPlayer.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,10 @@ protected:
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "no session bus: these tests run inside scripts/test, which starts one";
+        Scheduler::setMain(&scheduler);
     }
+
+    void TearDown() override { Scheduler::setMain(nullptr); }
 
     std::unique_ptr<TestMediaPlayer> launch(const QString& busName, const QString& status)
     {
@@ -31,7 +36,9 @@ protected:
         return QTest::qWaitFor([&] { return player.playbackStatus() == status; }, 10000);
     }
 
-    MediaControlService service{MediaPlayers::makeDefault()};
+    QtScheduler scheduler;
+    InMemoryLogStore log;
+    MediaControlService service{std::make_shared<MprisMediaPlayers>()};
 };
 
 TEST(MprisMediaPlayers, SpotifyIsItsOwnNameAndEveryOtherPlayerIsTheMusicPlayer)

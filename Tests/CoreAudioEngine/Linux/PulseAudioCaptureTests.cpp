@@ -1,10 +1,13 @@
 #include "CoreAudioEngine/AudioCaptureError.h"
 #include "CoreAudioEngine/AudioCaptureService.h"
 #include "CoreAudioEngine/Fixtures/SpeechFixture.h"
-#include "Platform/Async.h"
+#include "Base/Async.h"
+#include "Base/QtScheduler.h"
+#include "Platform/Linux/PulseAudioInput.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
-#include "Platform/PreferredLanguages.h"
-#include "Platform/Task.h"
+#include "Platform/Testing/InMemoryLogStore.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/Task.h"
 
 #include <gtest/gtest.h>
 
@@ -70,12 +73,13 @@ protected:
     void SetUp() override
     {
         PreferredLanguages::setOverride(QStringList{"en-US"});
+        Scheduler::setMain(&scheduler);
         micSink = environment("ELLOWMARCH_TEST_MIC_SINK");
         micSource = environment("ELLOWMARCH_TEST_MIC_SOURCE");
         ASSERT_FALSE(micSink.isEmpty() || micSource.isEmpty())
             << "no virtual microphone: these tests run inside scripts/test, which starts PulseAudio with one";
         ASSERT_TRUE(pactl({"info"}).contains(micSource)) << "PulseAudio does not answer";
-        service = std::make_unique<AudioCaptureService>();
+        service = std::make_unique<AudioCaptureService>(std::make_shared<PulseAudioInput>());
         Task<>::run([this, stream = service->audioLevelStream()]() -> Async<> {
             while (auto level = co_await stream.next())
                 levels.push_back(*level);
@@ -93,6 +97,7 @@ protected:
         for (const QString& module : loadedModules)
             pactl({"unload-module", module});
         PreferredLanguages::setOverride(std::nullopt);
+        Scheduler::setMain(nullptr);
     }
 
     QString loadModule(const QStringList& arguments)
@@ -130,6 +135,8 @@ protected:
 
     bool waitForEvent() { return QTest::qWaitFor([&] { return !events.empty(); }, 10000); }
 
+    QtScheduler scheduler;
+    InMemoryLogStore log;
     QString micSink;
     QString micSource;
     QStringList loadedModules;
@@ -227,7 +234,7 @@ TEST_F(PulseAudioCapture, MicrophoneAccessFollowsWhetherTheDefaultSourceOpens)
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/ellowmarch/pulse/native");
     EXPECT_EQ(access.authorization(), MicrophoneAuthorization::denied);
-    AudioCaptureService withoutServer;
+    AudioCaptureService withoutServer(std::make_shared<PulseAudioInput>());
     try {
         withoutServer.startRecording();
         ADD_FAILURE() << "recorded without a sound server";

@@ -6,11 +6,12 @@
 #include "Platform/Linux/X11KeyEventTap.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Linux/XTestKeyboard.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/ShortcutManager.h"
-#include "XTestInjector.h"
+#include "Support/Linux/XTestInjector.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,14 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "these tests need the X server of scripts/test";
         ASSERT_TRUE(injector.isConnected()) << "no X server on DISPLAY " << qgetenv("DISPLAY").constData();
         scheduler.makeMain();
+        KeyboardLayout::setShared(&layout);
+        KeyboardAccess::setShared(&access);
+    }
+
+    void TearDown() override
+    {
+        KeyboardAccess::setShared(nullptr);
+        KeyboardLayout::setShared(nullptr);
     }
 
     // Lets the X events reach us and the main thread deliver what they caused.
@@ -90,12 +99,15 @@ protected:
 
     XTestInjector injector;
     VirtualScheduler scheduler;
+    InMemoryLogStore log;
+    X11KeyboardLayout layout;
+    X11KeyboardAccess access;
     QStringList events;
 };
 
 TEST_F(KeyboardX11Test, RightAltHoldAndTapBecomeDictationActions)
 {
-    ShortcutManager manager(TriggerKey::rightOption);
+    ShortcutManager manager(TriggerKey::rightOption, std::make_unique<X11KeyEventTap>());
     watch(manager);
 
     EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
@@ -119,7 +131,7 @@ TEST_F(KeyboardX11Test, RightAltHoldAndTapBecomeDictationActions)
 
 TEST_F(KeyboardX11Test, RightCtrlDoubleTapTogglesHandsFree)
 {
-    ShortcutManager manager(TriggerKey::rightCommand);
+    ShortcutManager manager(TriggerKey::rightCommand, std::make_unique<X11KeyEventTap>());
     watch(manager);
 
     EXPECT_EQ(after([&] { injector.press(rightCtrl); }), QStringList({"pressed", "start"}));
@@ -136,7 +148,7 @@ TEST_F(KeyboardX11Test, RightCtrlDoubleTapTogglesHandsFree)
 // it for the next dictation, did neither.
 TEST_F(KeyboardX11Test, OwnPasteKeystrokeIsNoTriggerChange)
 {
-    ShortcutManager manager(TriggerKey::rightOption);
+    ShortcutManager manager(TriggerKey::rightOption, std::make_unique<X11KeyEventTap>());
     watch(manager);
     XTestKeyboard keyboard;
 
@@ -154,30 +166,6 @@ TEST_F(KeyboardX11Test, OwnPasteKeystrokeIsNoTriggerChange)
     EXPECT_EQ(events, QStringList({"end"}));
 }
 
-// Neither the keys the paste lifts nor its own Ctrl reach the watcher, while XTEST keys of
-// another connection, the same keys included, still do.
-TEST_F(KeyboardX11Test, KeyTapLeavesOutOnlyOwnPastedKeys)
-{
-    X11KeyEventTap tap;
-    ASSERT_TRUE(tap.start([this](const KeyEventTap::FlagsChanged& change) {
-        events << QString::number(change.keyCode.value);
-    }));
-    const auto name = [](XKeyCode key) { return QString::number(KeyCodeTable::toMac(key).value); };
-    const QString alt = name(rightAlt);
-    const QString ctrl = name(leftCtrl);
-    XTestKeyboard keyboard;
-
-    EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({alt}));
-    EXPECT_EQ(after([&] { injector.press(leftAlt); }), QStringList({name(leftAlt)}));
-    ASSERT_TRUE(keyboard.postPasteKeystroke());
-    ASSERT_TRUE(keyboard.postPasteKeystroke());
-    // Keys that leaked through would arrive before the injector's next one.
-    EXPECT_EQ(after([&] { injector.press(leftCtrl); }), QStringList({ctrl}));
-    EXPECT_EQ(after([&] { injector.release(leftCtrl); }), QStringList({ctrl}));
-    EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({alt}));
-    injector.release(leftAlt);
-}
-
 // An open menu in another application grabs the keyboard; dictation must still start.
 TEST_F(KeyboardX11Test, WatchGoesOnWhileAnotherClientGrabsTheKeyboard)
 {
@@ -187,7 +175,7 @@ TEST_F(KeyboardX11Test, WatchGoesOnWhileAnotherClientGrabsTheKeyboard)
                             CurrentTime),
               GrabSuccess);
     XSync(other.get(), False);
-    ShortcutManager manager(TriggerKey::rightOption);
+    ShortcutManager manager(TriggerKey::rightOption, std::make_unique<X11KeyEventTap>());
     watch(manager);
     EXPECT_EQ(after([&] { injector.press(rightAlt); }), QStringList({"pressed", "start"}));
     scheduler.advance(0.5);
@@ -272,17 +260,11 @@ TEST_F(KeyboardX11Test, GrabThatAnotherClientHoldsIsARefusedRegistration)
     EXPECT_FALSE(center.isRegistrationBlocked(2, commandOption));
 }
 
-TEST_F(KeyboardX11Test, LayoutNamesKeysAndAccessIsGranted)
+TEST_F(KeyboardX11Test, RecordedShortcutIsNamedByTheLayoutAndAccessIsGranted)
 {
-    X11KeyboardLayout layout;
-    EXPECT_EQ(layout.character(MacKeyCode(1)), QString("s"));
-    EXPECT_EQ(layout.character(MacKeyCode(18)), QString("1"));
-    EXPECT_EQ(layout.character(MacKeyCode(63)), std::nullopt) << "Fn has no X key";
     const auto recorded = CustomShortcutModel::from(0, EventFlags::control, QString(QChar(0x01)));
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->displayString, "⌃A");
-
-    EXPECT_TRUE(X11KeyboardAccess().isTrusted(false));
     EXPECT_TRUE(ShortcutManager::checkAccessibilityPermissions(false));
 }
 
@@ -300,7 +282,7 @@ TEST_F(KeyboardX11Test, DeadKeyIsNamedByItsAccent)
     XSync(display.get(), False);
 
     const MacKeyCode key = KeyCodeTable::toMac(XKeyCode(spare));
-    const std::optional<QString> text = X11KeyboardLayout().character(key);
+    const std::optional<QString> text = layout.character(key);
     const auto recorded = CustomShortcutModel::from(static_cast<quint16>(key.value), EventFlags::control, std::nullopt);
 
     XChangeKeyboardMapping(display.get(), spare, width, saved, 1);

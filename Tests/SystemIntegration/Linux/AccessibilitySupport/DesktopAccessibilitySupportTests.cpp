@@ -1,6 +1,6 @@
-#include "Platform/Accessibility.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "SystemIntegration/Linux/Target/TargetWindow.h"
+#include "Support/Linux/RealDesktop.h"
+#include "Support/Linux/TargetWindow.h"
 #include "SystemIntegration/PasswordGuard.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST(DesktopAccessibilitySupport, IsSwitchedOnAtLaunchSoThatPasswordFieldsOfQtPr
     ASSERT_TRUE(setDesktopSwitch(false));
     InMemoryLogStore log;
 
-    Accessibility::shared();
+    const RealDesktop desktop;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return !log.messages("Accessibility").filter("Switched on the desktop's accessibility support").isEmpty();
     })) << log.messages("Accessibility").join('\n').toStdString();

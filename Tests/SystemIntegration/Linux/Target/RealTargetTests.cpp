@@ -1,10 +1,12 @@
 #include "Platform/Pasteboard.h"
-#include "Platform/Task.h"
+#include "Base/Task.h"
 #include "Platform/Workspace.h"
 #include "SystemIntegration/ContextReader.h"
 #include "SystemIntegration/PasswordGuard.h"
 #include "SystemIntegration/TextInjectionService.h"
-#include "SystemIntegration/Linux/Target/TargetWindow.h"
+#include "Platform/Testing/InMemoryLogStore.h"
+#include "Support/Linux/RealDesktop.h"
+#include "Support/Linux/TargetWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,8 @@ protected:
         XSync(display, False);
     }
 
+    InMemoryLogStore log;
+    RealDesktop desktop;
     Display* display = nullptr;
 };
 
@@ -87,14 +91,14 @@ TEST_F(RealTarget, ContextAndPasswordGuardReadTheFocusedFieldOfTheProgramInFront
     })) << "selection read: " << context.selectedText.value_or("<none>").toStdString();
     EXPECT_EQ(context.windowTitle, "Dictation Target");
     // Qt names its windows by WM_CLASS only; without a desktop file the name is the id.
-    EXPECT_EQ(context.bundleId, "EllowmarchTargetWindow");
-    EXPECT_EQ(context.appName, "EllowmarchTargetWindow");
+    EXPECT_EQ(context.bundleId, "DictationTargetWindow");
+    EXPECT_EQ(context.appName, "DictationTargetWindow");
     EXPECT_TRUE(context.isCommandModeCandidate);
     const auto frontmost = Workspace::shared().frontmostApplication();
     ASSERT_TRUE(frontmost);
     EXPECT_EQ(frontmost->processIdentifier, target.processId());
     EXPECT_FALSE(Workspace::shared().isCurrentApplication(*frontmost));
-    const auto running = Workspace::shared().runningApplications("EllowmarchTargetWindow");
+    const auto running = Workspace::shared().runningApplications("DictationTargetWindow");
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].processIdentifier, target.processId());
     EXPECT_FALSE(PasswordGuard::isSecureFieldFocused());
@@ -169,7 +173,7 @@ TEST_F(RealTarget, AHungProgramInFrontCostsTheCallerOnlyTheTimeLimit)
     // The accessibility reads fail instead of waiting out the bus's 25-second default.
     EXPECT_FALSE(context.selectedText);
     EXPECT_FALSE(secure);
-    EXPECT_EQ(context.bundleId, "EllowmarchTargetWindow");
+    EXPECT_EQ(context.bundleId, "DictationTargetWindow");
     EXPECT_LT(milliseconds, 10000);
     EXPECT_TRUE(spinUntil([] { return ContextReader::captureDeepContext().selectedText == "words"; }));
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Base/LogEntry.h"
+#include "Base/LogQuery.h"
+
+#include <vector>
+
+// Where log entries go and where they are read back from. Thread-safe.
+class UnifiedLog {
+public:
+    virtual ~UnifiedLog() = default;
+    virtual void write(const LogEntry& entry) = 0;
+    virtual std::vector<LogEntry> read(const LogQuery& query) const = 0;
+
+    // The store every Logger writes to.
+    static UnifiedLog& shared();
+    static void setShared(UnifiedLog* store);
+};

@@ -1,0 +1,36 @@
+#include "EllowmarchApp/CompositionRoot.h"
+
+#include "Base/QtScheduler.h"
+#include "CoreAudioEngine/MediaControlService.h"
+#include "Platform/Linux/AtspiAccessibility.h"
+#include "Platform/Linux/LogFileStore.h"
+#include "Platform/Linux/MprisMediaPlayers.h"
+#include "Platform/Linux/PulseAudioMicrophoneAccess.h"
+#include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/X11HotKeySystem.h"
+#include "Platform/Linux/X11KeyboardAccess.h"
+#include "Platform/Linux/X11KeyboardLayout.h"
+#include "Platform/Linux/X11Workspace.h"
+#include "Platform/Linux/XTestKeyboard.h"
+#include "SystemIntegration/GlobalHotKeyCenter.h"
+
+namespace CompositionRoot {
+
+void installSystemInstances()
+{
+    Scheduler::setMain(new QtScheduler);
+    UnifiedLog::setShared(new LogFileStore(LogFileStore::defaultPath()));
+    Workspace::setShared(new X11Workspace);
+    // Made at launch so that the desktop's accessibility support is switched on before the
+    // user works in other programs: several toolkits only notice it when they start.
+    Accessibility::setShared(new AtspiAccessibility(Workspace::shared()));
+    KeyboardAccess::setShared(new X11KeyboardAccess);
+    KeyboardLayout::setShared(new X11KeyboardLayout);
+    SyntheticKeyboard::setShared(new XTestKeyboard);
+    Pasteboard::setGeneral(new QtPasteboard);
+    MicrophoneAccess::setShared(new PulseAudioMicrophoneAccess);
+    GlobalHotKeyCenter::setShared(new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()));
+    MediaControlService::setShared(new MediaControlService(std::make_shared<MprisMediaPlayers>()));
+}
+
+} // namespace CompositionRoot

@@ -1,0 +1,14 @@
+#pragma once
+
+// The one place that builds the operating system's implementations and installs them as
+// the process-wide instances (Workspace::shared(), Scheduler::main(), ...). Nothing else
+// constructs them, so code that runs without them installed, as unit tests do, fails
+// loudly instead of reaching the desktop.
+namespace CompositionRoot {
+
+// Main thread, once, after the QApplication exists and before anything asks for an
+// instance. The instances stay until the process ends: worker threads and Qt's own
+// clean-up may still log or post while the program exits.
+void installSystemInstances();
+
+} // namespace CompositionRoot

@@ -1,8 +1,0 @@
-#include "Platform/LogArgument.h"
-
-LogArgument LogArgument::visible(const QString& value)
-{
-    LogArgument argument;
-    argument.text_ = value;
-    return argument;
-}

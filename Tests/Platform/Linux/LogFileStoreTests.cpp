@@ -1,0 +1,51 @@
+#include "Platform/Linux/LogFileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(LogFileStore, ReadsBackBySubsystemProcessLevelAgeAndCount)
+{
+    QTemporaryDir folder;
+    LogFileStore store(folder.filePath("logs/Ellowmarch.log"), 1 << 20, false);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto entry = [&](LogLevel level, const QString& message, qint64 pid = 7, QString subsystem = "app.x",
+                     QDateTime time = {}) {
+        return LogEntry{time.isValid() ? time : now, level, subsystem, "Cat", pid, message};
+    };
+    store.write(entry(LogLevel::Error, "old", 7, "app.x", now.addSecs(-25 * 3600)));
+    store.write(entry(LogLevel::Error, "e1"));
+    store.write(entry(LogLevel::Info, "info"));
+    store.write(entry(LogLevel::Fault, "f1"));
+    store.write(entry(LogLevel::Error, "other process", 8));
+    store.write(entry(LogLevel::Error, "other subsystem", 7, "org.other"));
+    store.write(entry(LogLevel::Error, "e2 \"quoted\"\nline"));
+
+    LogQuery query{"app.x", 7, {LogLevel::Error, LogLevel::Fault}, now.addSecs(-24 * 3600), 2};
+    const auto entries = store.read(query);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "f1");
+    EXPECT_EQ(entries[1].message, "e2 \"quoted\"\nline");
+    EXPECT_EQ(entries[1].time.toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+    EXPECT_EQ(QFile(folder.filePath("logs/Ellowmarch.log")).permissions() & 0x0077, 0);
+}
+
+TEST(LogFileStore, RotatesAndStillReadsTheRotatedPart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Ellowmarch.log");
+    LogFileStore store(path, 300, false);
+    for (int i = 0; i < 12; ++i)
+        store.write({QDateTime::currentDateTimeUtc(), LogLevel::Error, "s", "c", 1, QString("entry %1").arg(i)});
+    EXPECT_TRUE(QFile::exists(path + ".1"));
+    EXPECT_LT(QFile(path).size(), 600);
+    const auto entries = store.read({"s", 1, {}, {}, 100});
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().message, "entry 11");
+    EXPECT_LT(entries.size(), 12u);
+}
+
+} // namespace
