@@ -1,27 +1,14 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <optional>
+#include "Base/RawValueEnum.h"
+
+struct TranscriptionModeCases {
+    enum Value { transcribe, translate };
+    static constexpr RawValueCase<Value> cases[] = {{transcribe, "transcribe"}, {translate, "translate"}};
+};
 
 // Transcribe in the spoken language, or translate into English.
-class TranscriptionMode {
+class TranscriptionMode : public RawValueEnum<TranscriptionMode, TranscriptionModeCases> {
 public:
-    enum Value { transcribe, translate };
-
-    constexpr TranscriptionMode(Value value)
-        : value_(value)
-    {
-    }
-
-    static std::optional<TranscriptionMode> fromRawValue(const QString& rawValue);
-    static QList<TranscriptionMode> allCases();
-
-    Value value() const { return value_; }
-    QString rawValue() const;
-
-    bool operator==(const TranscriptionMode&) const = default;
-
-private:
-    Value value_;
+    using RawValueEnum::RawValueEnum;
 };

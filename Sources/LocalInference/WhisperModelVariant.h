@@ -1,30 +1,21 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <optional>
+#include "Base/RawValueEnum.h"
+
+struct WhisperModelVariantCases {
+    enum Value { largeV3Turbo, small, base };
+    static constexpr RawValueCase<Value> cases[] = {
+        {largeV3Turbo, "openai_whisper-large-v3_turbo"},
+        {small, "openai_whisper-small"},
+        {base, "openai_whisper-base"},
+    };
+};
 
 // The speech-model size to load. The raw value names the variant's folder and is what the
 // settings store.
-class WhisperModelVariant {
+class WhisperModelVariant : public RawValueEnum<WhisperModelVariant, WhisperModelVariantCases> {
 public:
-    enum Value { largeV3Turbo, small, base };
+    using RawValueEnum::RawValueEnum;
 
-    constexpr WhisperModelVariant(Value value)
-        : value_(value)
-    {
-    }
-
-    // Exactly one of the three raw values, case-sensitive.
-    static std::optional<WhisperModelVariant> fromRawValue(const QString& rawValue);
-    static QList<WhisperModelVariant> allCases();
-
-    Value value() const { return value_; }
-    QString rawValue() const;
     QString displayName() const;
-
-    bool operator==(const WhisperModelVariant&) const = default;
-
-private:
-    Value value_;
 };

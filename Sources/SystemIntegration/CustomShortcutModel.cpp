@@ -1,5 +1,6 @@
 #include "SystemIntegration/CustomShortcutModel.h"
 
+#include "Platform/MacKeyCode.h"
 #include "Platform/CarbonModifiers.h"
 #include "Platform/EventFlags.h"
 #include "Platform/KeyCodeTable.h"
@@ -55,9 +56,10 @@ const QHash<quint16, QString>& keyNames()
     return names;
 }
 
-CustomShortcutModel preset(quint32 carbon, const QString& display, quint64 mask)
+// A preset on the S key.
+CustomShortcutModel preset(quint32 carbonModifiers, const QString& display, quint64 eventFlags)
 {
-    return CustomShortcutModel{1, carbon, display, u"s"_s, mask, true};
+    return CustomShortcutModel{MacKeyCode::s.value, carbonModifiers, display, u"s"_s, eventFlags, true};
 }
 
 // No control or format character and nothing from the private range of special keys.
@@ -295,25 +297,25 @@ std::optional<QString> CustomShortcutModel::layoutCharacter(quint16 keyCode)
 
 const CustomShortcutModel& CustomShortcutModel::defaultScratchpad()
 {
-    static const CustomShortcutModel value = preset(0x1800, u"⌃⌥S"_s, 0xC0000);
+    static const CustomShortcutModel value = preset(CarbonModifiers::control | CarbonModifiers::option, u"⌃⌥S"_s, EventFlags::control | EventFlags::option);
     return value;
 }
 
 const CustomShortcutModel& CustomShortcutModel::optionShiftS()
 {
-    static const CustomShortcutModel value = preset(0x0A00, u"⌥⇧S"_s, 0xA0000);
+    static const CustomShortcutModel value = preset(CarbonModifiers::option | CarbonModifiers::shift, u"⌥⇧S"_s, EventFlags::option | EventFlags::shift);
     return value;
 }
 
 const CustomShortcutModel& CustomShortcutModel::commandShiftS()
 {
-    static const CustomShortcutModel value = preset(0x0300, u"⇧⌘S"_s, 0x120000);
+    static const CustomShortcutModel value = preset(CarbonModifiers::shift | CarbonModifiers::command, u"⇧⌘S"_s, EventFlags::shift | EventFlags::command);
     return value;
 }
 
 const CustomShortcutModel& CustomShortcutModel::optionS()
 {
-    static const CustomShortcutModel value = preset(0x0800, u"⌥S"_s, 0x80000);
+    static const CustomShortcutModel value = preset(CarbonModifiers::option, u"⌥S"_s, EventFlags::option);
     return value;
 }
 

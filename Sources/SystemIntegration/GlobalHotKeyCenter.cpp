@@ -1,5 +1,6 @@
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
+#include "Platform/MacKeyCode.h"
 #include "Platform/CarbonModifiers.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SharedInstance.h"
@@ -12,7 +13,7 @@ constexpr quint32 signature = ('E' << 24) | ('L' << 16) | ('W' << 8) | 'M';
 
 // The keystroke that text insertion sends to paste. Grabbed as a hot key it would swallow
 // every paste, dictations included, so it is refused like a combination held elsewhere.
-constexpr GlobalHotKeyCenter::Combination pasteKeystroke{9, CarbonModifiers::command};
+constexpr GlobalHotKeyCenter::Combination pasteKeystroke{MacKeyCode::v.value, CarbonModifiers::command};
 
 } // namespace
 

@@ -1,26 +1,25 @@
 #pragma once
 
-#include <QString>
-#include <optional>
+#include "Base/RawValueEnum.h"
 
 struct CustomShortcutModel;
 
-// The scratchpad shortcut as earlier versions stored it: one of five fixed choices.
-class ScratchpadShortcutOption {
-public:
+struct ScratchpadShortcutOptionCases {
     enum Value { controlOptionS, optionShiftS, commandShiftS, optionS, none };
+    static constexpr RawValueCase<Value> cases[] = {
+        {controlOptionS, "controlOptionS"},
+        {optionShiftS, "optionShiftS"},
+        {commandShiftS, "commandShiftS"},
+        {optionS, "optionS"},
+        {none, "none"},
+    };
+};
 
-    constexpr ScratchpadShortcutOption(Value value) : value_(value) {}
+// The scratchpad shortcut as earlier versions stored it: one of five fixed choices, stored
+// as its case name.
+class ScratchpadShortcutOption : public RawValueEnum<ScratchpadShortcutOption, ScratchpadShortcutOptionCases> {
+public:
+    using RawValueEnum::RawValueEnum;
 
-    // Exactly the five raw values (the case names), letter case included.
-    static std::optional<ScratchpadShortcutOption> fromRawValue(const QString& rawValue);
-
-    constexpr Value value() const { return value_; }
-    QString rawValue() const;
     CustomShortcutModel toCustomShortcut() const;
-
-    constexpr bool operator==(const ScratchpadShortcutOption&) const = default;
-
-private:
-    Value value_;
 };

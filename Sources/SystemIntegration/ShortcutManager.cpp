@@ -1,5 +1,6 @@
 #include "SystemIntegration/ShortcutManager.h"
 
+#include "Platform/MacKeyCode.h"
 #include "Platform/EventFlags.h"
 #include "Platform/KeyboardAccess.h"
 #include "Base/Scheduler.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr double shortestHold = 0.3;
 constexpr double deferredEndDelay = 0.35;
-constexpr qint64 rightOptionKeyCode = 61;
-constexpr qint64 rightCommandKeyCode = 54;
 
 } // namespace
 
@@ -93,9 +92,9 @@ ShortcutManager::Decision ShortcutManager::evaluateTrigger(qint64 keyCode, quint
     switch (triggerKey_.value()) {
     case TriggerKey::fnKey: return isFunctionKeySet ? Decision::active : Decision::inactive;
     case TriggerKey::rightOption:
-        return decide(EventFlags::leftOption, EventFlags::rightOption, EventFlags::option, rightOptionKeyCode);
+        return decide(EventFlags::leftOption, EventFlags::rightOption, EventFlags::option, MacKeyCode::rightOption.value);
     case TriggerKey::rightCommand:
-        return decide(EventFlags::leftCommand, EventFlags::rightCommand, EventFlags::command, rightCommandKeyCode);
+        return decide(EventFlags::leftCommand, EventFlags::rightCommand, EventFlags::command, MacKeyCode::rightCommand.value);
     }
     return Decision::noDecision;
 }
@@ -144,13 +143,11 @@ void ShortcutManager::deliver(KeyState state, std::vector<KeyAction> actions)
     Scheduler::main().post([weakSelf, state, actions = std::move(actions)] {
         if (!weakSelf)
             return;
-        if (auto stateCallback = weakSelf->onKeyStateChange)
-            stateCallback(state);
+        emit weakSelf->keyStateChanged(state);
         for (KeyAction action : actions) {
             if (!weakSelf)
                 return;
-            if (auto actionCallback = weakSelf->onKeyAction)
-                actionCallback(action);
+            emit weakSelf->keyActionTriggered(action);
         }
     });
 }
@@ -172,6 +169,5 @@ void ShortcutManager::deliverDeferredEnd(quint64 generation)
             return;
         isEndPending_ = false;
     }
-    if (auto actionCallback = onKeyAction)
-        actionCallback(KeyAction::pushToTalkEnd);
+    emit keyActionTriggered(KeyAction::pushToTalkEnd);
 }

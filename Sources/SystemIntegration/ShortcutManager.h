@@ -7,7 +7,6 @@
 #include "SystemIntegration/TriggerKey.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,6 +17,8 @@
 // first take and toggles hands-free recording. Callbacks always arrive on the main thread,
 // on a later pass of the event loop, never inside the key handling itself.
 class ShortcutManager : public QObject {
+    Q_OBJECT
+
 public:
     ShortcutManager(TriggerKey triggerKey, std::unique_ptr<KeyEventTap> tap);
     ~ShortcutManager() override;
@@ -26,10 +27,6 @@ public:
     // start.
     TriggerKey triggerKey() const { return triggerKey_; }
     void setTriggerKey(TriggerKey key) { triggerKey_ = key; }
-
-    // Read when a delivery runs, not when it is queued.
-    std::function<void(KeyState)> onKeyStateChange;
-    std::function<void(KeyAction)> onKeyAction;
 
     // Starts or restarts watching, from an idle key state. May report a ShortcutError by
     // contract, but never does: a watch that cannot start shows in hasEventTap, isMonitoring
@@ -44,6 +41,11 @@ public:
 
     // Whether this session lets the program watch keys; see KeyboardAccess.
     static bool checkAccessibilityPermissions(bool prompt);
+
+signals:
+    // Reach the receivers connected when the delivery runs, not when it was queued.
+    void keyStateChanged(KeyState state);
+    void keyActionTriggered(KeyAction action);
 
 private:
     enum class Decision { active, inactive, noDecision };

@@ -2,14 +2,6 @@
 
 #include "SystemIntegration/EllowmarchL10n.h"
 
-#include <QHashFunctions>
-
-const std::array<TriggerKey, 3>& TriggerKey::allCases()
-{
-    static const std::array<TriggerKey, 3> keys = {fnKey, rightOption, rightCommand};
-    return keys;
-}
-
 TriggerKey TriggerKey::fromRawValue(const QString& text)
 {
     const QString lowered = text.toLower();
@@ -22,26 +14,12 @@ TriggerKey TriggerKey::fromRawValue(const QString& text)
 
 std::optional<TriggerKey> TriggerKey::fromExactRawValue(const QString& rawValue)
 {
-    for (TriggerKey key : allCases()) {
-        if (key.rawValue() == rawValue)
-            return key;
-    }
-    return std::nullopt;
-}
-
-QString TriggerKey::rawValue() const
-{
-    switch (value_) {
-    case fnKey: return QStringLiteral("fn");
-    case rightOption: return QStringLiteral("rightOption");
-    case rightCommand: return QStringLiteral("rightCommand");
-    }
-    return {};
+    return RawValueEnum::fromRawValue(rawValue);
 }
 
 QString TriggerKey::displayName() const
 {
-    switch (value_) {
+    switch (value()) {
     case fnKey: return EllowmarchL10n::tr(QStringLiteral("Fn / Globe Key"), QStringLiteral("Fn / Globe-Taste"));
     case rightOption:
         return EllowmarchL10n::tr(QStringLiteral("Right Option (⌥ Option)"),
@@ -51,9 +29,4 @@ QString TriggerKey::displayName() const
                                   QStringLiteral("Rechte Befehlstaste (⌘ Command)"));
     }
     return {};
-}
-
-size_t qHash(TriggerKey key, size_t seed)
-{
-    return qHash(key.rawValue(), seed);
 }

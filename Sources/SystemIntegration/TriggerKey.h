@@ -1,32 +1,27 @@
 #pragma once
 
-#include <QString>
-#include <array>
-#include <optional>
+#include "Base/RawValueEnum.h"
 
-// The key that drives dictation. Its raw value is what the settings store.
-class TriggerKey {
-public:
+struct TriggerKeyCases {
     enum Value { fnKey, rightOption, rightCommand };
+    static constexpr RawValueCase<Value> cases[] = {
+        {fnKey, "fn"},
+        {rightOption, "rightOption"},
+        {rightCommand, "rightCommand"},
+    };
+};
 
-    constexpr TriggerKey(Value value = fnKey) : value_(value) {}
+// The key that drives dictation. Its raw value is what the settings store; allCases() is
+// the order of every menu and picker built from the keys.
+class TriggerKey : public RawValueEnum<TriggerKey, TriggerKeyCases> {
+public:
+    constexpr TriggerKey(Value value = fnKey) : RawValueEnum(value) {}
 
-    // Every key, in the order of every menu and picker built from them.
-    static const std::array<TriggerKey, 3>& allCases();
     // Never fails: any stored text names some key ("cmd" is right Command, unknown is Fn).
     static TriggerKey fromRawValue(const QString& text);
     // Exactly one of the three raw values, letter case included.
     static std::optional<TriggerKey> fromExactRawValue(const QString& rawValue);
 
-    constexpr Value value() const { return value_; }
-    QString rawValue() const;
     // In the user's language, chosen at every call.
     QString displayName() const;
-
-    constexpr bool operator==(const TriggerKey&) const = default;
-
-private:
-    Value value_;
 };
-
-size_t qHash(TriggerKey key, size_t seed = 0);

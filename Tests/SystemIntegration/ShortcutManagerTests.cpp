@@ -28,10 +28,11 @@ protected:
         fake->available = tapAvailable;
         tap = fake.get();
         manager = std::make_unique<ShortcutManager>(key, std::move(fake));
-        manager->onKeyStateChange = [this](KeyState state) {
+        QObject::connect(manager.get(), &ShortcutManager::keyStateChanged, [this](KeyState state) {
             events << (state == KeyState::pressed ? "pressed" : "released");
-        };
-        manager->onKeyAction = [this](KeyAction action) { events << name(action); };
+        });
+        QObject::connect(manager.get(), &ShortcutManager::keyActionTriggered,
+                         [this](KeyAction action) { events << name(action); });
         manager->startMonitoring();
     }
 
@@ -225,12 +226,14 @@ TEST_F(ShortcutManagerTest, NewTriggerKeyKeepsTheKeyStateUntilItReportsAChange)
     EXPECT_EQ(delivered(), QStringList({"released", "end"}));
 }
 
-TEST_F(ShortcutManagerTest, CallbacksAreReadWhenDeliveredAndNotAfterTheManagerIsGone)
+TEST_F(ShortcutManagerTest, ReceiversAreTakenWhenDeliveredAndNothingArrivesAfterTheManagerIsGone)
 {
     start(TriggerKey::rightOption);
     tap->press(rightOptionKey);
     QStringList late;
-    manager->onKeyAction = [&](KeyAction action) { late << name(action); };
+    QObject::disconnect(manager.get(), &ShortcutManager::keyActionTriggered, nullptr, nullptr);
+    QObject::connect(manager.get(), &ShortcutManager::keyActionTriggered,
+                     [&](KeyAction action) { late << name(action); });
     scheduler.runUntilIdle();
     EXPECT_EQ(late, QStringList({"start"}));
 

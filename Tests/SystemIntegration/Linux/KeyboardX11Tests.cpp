@@ -77,13 +77,13 @@ protected:
 
     void watch(ShortcutManager& manager)
     {
-        manager.onKeyStateChange = [this](KeyState state) {
+        QObject::connect(&manager, &ShortcutManager::keyStateChanged, [this](KeyState state) {
             events << (state == KeyState::pressed ? "pressed" : "released");
-        };
-        manager.onKeyAction = [this](KeyAction action) {
+        });
+        QObject::connect(&manager, &ShortcutManager::keyActionTriggered, [this](KeyAction action) {
             const char* names[] = {"start", "end", "cancel", "toggle"};
             events << names[static_cast<int>(action)];
-        };
+        });
         manager.startMonitoring();
         ASSERT_TRUE(manager.hasEventTap());
     }
