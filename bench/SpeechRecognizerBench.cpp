@@ -1,6 +1,13 @@
-// Speed of the speech recogniser on random-weight models with the real dimensions of
-// base, small and large-v3-turbo, against the same run's sgemm throughput and memory
-// bandwidth. Usage: speech_recognizer_bench [model folder] [model names...]
+// Speed of the speech recogniser on random-weight models with the real dimensions of base,
+// small and large-v3-turbo in F16 and Q8_0, against the same run's sgemm throughput and
+// memory bandwidth, at 1, 2 and all threads.
+//
+// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--decoder-only] [variant...]
+//   --folder DIR     where the model files are written once and kept (/tmp/ellowmarch-bench)
+//   --busy N         N threads of the bench spin for the whole run, a machine shared with
+//                    other work; the bandwidth figures are measured under the same load
+//   --decoder-only   skips the encoder figures
+//   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
@@ -12,16 +19,23 @@
 #include "TensorKernels/VectorKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace SpeechRecognizer;
 using namespace TensorKernels;
 
 namespace {
+
+// Tokens a 5-s dictation decodes after its start sequence.
+constexpr int dictationTokens = 16;
 
 double seconds(std::chrono::steady_clock::time_point start)
 {
@@ -40,13 +54,40 @@ double bestOf(int runs, Work work)
     return best;
 }
 
+// Threads that keep cores busy until the bench ends.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                double x = 1.0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    for (int k = 0; k < 1000; ++k)
+                        x = x * 1.0000001 + 1e-9;
+                sink_.store(x);
+            });
+    }
+    ~BusyThreads()
+    {
+        stop_ = true;
+        for (auto& t : threads_)
+            t.join();
+    }
+
+private:
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> sink_{0.0};
+};
+
 // Aggregate GFLOPS of one single-threaded sgemm per thread, the shape of an encoder layer.
 double sgemmGflops(ThreadPool& pool)
 {
     const int m = 1500, n = 1280, k = 1280;
     const auto threads = static_cast<std::size_t>(pool.size());
-    std::vector<std::vector<float>> a(threads, std::vector<float>(m * k, 0.5f)), b(threads, std::vector<float>(n * k, 0.25f)),
-        c(threads, std::vector<float>(m * n));
+    std::vector<std::vector<float>> a(threads, std::vector<float>(m * k, 0.5f)),
+        b(threads, std::vector<float>(n * k, 0.25f)), c(threads, std::vector<float>(m * n));
     const double time = bestOf(3, [&] {
         pool.parallelFor(threads, [&](std::size_t t) {
             Gemm::multiply(true, m, n, k, 1.0f, a[t].data(), k, b[t].data(), k, 0.0f, c[t].data(), n);
@@ -62,7 +103,7 @@ double bandwidthGBs(ThreadPool& pool)
     static std::vector<float> buffer(n, 1.0f);
     const std::size_t parts = static_cast<std::size_t>(pool.size()) * 16;
     std::vector<float> sums(parts);
-    const double time = bestOf(3, [&] {
+    const double time = bestOf(5, [&] {
         pool.parallelFor(parts, [&](std::size_t p) {
             const float* chunk = buffer.data() + p * (n / parts);
             sums[p] = VectorKernels::dot(WeightType::F32, reinterpret_cast<const std::uint8_t*>(chunk), chunk, n / parts);
@@ -110,7 +151,58 @@ SyntheticModel withDimensions(WeightType weights, int width, int heads, int enco
     return m;
 }
 
-void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines)
+std::vector<Variant> allVariants()
+{
+    std::vector<Variant> variants;
+    for (WeightType type : {WeightType::F16, WeightType::Q8_0}) {
+        const std::string suffix = type == WeightType::F16 ? "-f16" : "-q8_0";
+        variants.push_back({"base" + suffix, withDimensions(type, 512, 8, 6, 6, 80, 51865)});
+        variants.push_back({"small" + suffix, withDimensions(type, 768, 12, 12, 12, 80, 51865)});
+        variants.push_back({"turbo" + suffix, withDimensions(type, 1280, 20, 32, 4, 128, 51866)});
+    }
+    return variants;
+}
+
+std::vector<float> testAudio()
+{
+    std::vector<float> audio(30 * 16000);
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = 0.1f * std::sin(0.01f * static_cast<float>(i)) * std::sin(0.0003f * static_cast<float>(i));
+    return audio;
+}
+
+// The encoder on clips of 5, 8 and 30 s; returns the 5-s encoding and its time.
+std::vector<float> benchEncoder(const std::string& name, const Machine& machine, const SpeechRecognizer::SpeechRecognizer& r,
+                                bool report, double& fiveSecondTime)
+{
+    const WhisperModel& model = r.model();
+    ThreadPool& pool = r.pool();
+    const std::vector<float> audio = testAudio();
+    std::vector<float> encodedShort;
+    for (int clip : {5, 8, 30}) {
+        if (!report && clip != 5)
+            continue;
+        const std::size_t samples = static_cast<std::size_t>(clip) * 16000;
+        const LogMelSpectrogram mel(pool, audio.data(), samples, model.melFilters(), model.hyper().melBins);
+        const std::size_t positions = r.options().audioPositions(mel.contentFrames());
+        std::vector<float> encoded;
+        const double time =
+            bestOf(clip == 30 ? 1 : 3, [&] { encoded = WhisperEncoder::encode(pool, model, mel, 0, positions); });
+        const double gflops = encoderFlops(model.hyper(), positions) / time / 1e9;
+        if (report)
+            std::printf("%-10s threads %2d  encoder %2d s (%4zu positions): %8.1f ms  %7.1f GFLOPS  %3.0f%% of sgemm\n",
+                        name.c_str(), machine.threads, clip, positions, time * 1e3, gflops,
+                        100.0 * gflops / machine.gflops);
+        if (clip == 5) {
+            encodedShort = encoded;
+            fiveSecondTime = time;
+        }
+    }
+    return encodedShort;
+}
+
+void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines,
+                bool decoderOnly)
 {
     const std::string path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
@@ -123,71 +215,70 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
         const auto recognizer = SpeechRecognizer::SpeechRecognizer::load(path, options);
         const WhisperModel& model = recognizer->model();
         ThreadPool& pool = recognizer->pool();
-        std::vector<float> audio(30 * 16000);
-        for (std::size_t i = 0; i < audio.size(); ++i)
-            audio[i] = 0.1f * std::sin(0.01f * static_cast<float>(i)) * std::sin(0.0003f * static_cast<float>(i));
-        std::vector<float> encodedShort;
-        std::size_t shortPositions = 0;
-        for (int clip : {5, 8, 30}) {
-            const std::size_t samples = static_cast<std::size_t>(clip) * 16000;
-            const LogMelSpectrogram mel(pool, audio.data(), samples, model.melFilters(), model.hyper().melBins);
-            const std::size_t positions = options.audioPositions(mel.contentFrames());
-            std::vector<float> encoded;
-            const double time = bestOf(clip == 30 ? 1 : 2, [&] {
-                encoded = WhisperEncoder::encode(pool, model, mel, 0, positions);
-            });
-            const double gflops = encoderFlops(model.hyper(), positions) / time / 1e9;
-            std::printf("%-6s threads %2d  encoder %2d s (%4zu positions): %8.1f ms  %7.1f GFLOPS  %3.0f%% of sgemm\n",
-                        variant.name.c_str(), machine.threads, clip, positions, time * 1e3, gflops,
-                        100.0 * gflops / machine.gflops);
-            if (clip == 5) {
-                encodedShort = encoded;
-                shortPositions = positions;
-            }
-        }
-        WhisperDecoder decoder(pool, model);
-        decoder.setAudio(encodedShort, shortPositions);
+        double encoderTime = 0.0;
+        const std::vector<float> encoded = benchEncoder(variant.name, machine, *recognizer, !decoderOnly, encoderTime);
+        const std::size_t positions = encoded.size() / static_cast<std::size_t>(model.hyper().textState);
+
         const auto& special = model.specialTokens();
-        decoder.decode({special.startOfTranscript, special.firstLanguage, special.transcribe, special.noTimestamps}, {3});
-        // Best of three runs of 16 tokens: the machine may be shared.
+        const std::vector<int> start = {special.startOfTranscript, special.firstLanguage, special.transcribe,
+                                        special.noTimestamps};
+        WhisperDecoder decoder(pool, model);
+        // The decoding stage of a 5-s dictation: cross-attention keys and values, the start
+        // sequence, then one token at a time.
+        const double stage = bestOf(3, [&] {
+            decoder.setAudio(encoded, positions);
+            decoder.decode(start, {start.size() - 1});
+            for (int i = 0; i < dictationTokens; ++i)
+                decoder.decode({1000 + i}, {0});
+        });
+        decoder.setAudio(encoded, positions);
+        decoder.decode(start, {start.size() - 1});
         const int steps = 16;
         int token = 1000;
-        const double perToken = bestOf(3, [&] {
+        const double perToken = bestOf(5, [&] {
             for (int i = 0; i < steps; ++i)
                 decoder.decode({token++}, {0});
         }) / steps;
         const double bandwidth = decoderBytesPerToken(model) / perToken / 1e9;
-        std::printf("%-6s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth\n",
-                    variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth, 100.0 * bandwidth / machine.bandwidth);
+        std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth  "
+                    "5-s stage %6.1f ms (encoder %6.1f ms)\n",
+                    variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth,
+                    100.0 * bandwidth / machine.bandwidth, stage * 1e3, encoderTime * 1e3);
     }
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::string folder = argc > 1 ? argv[1] : "/tmp/ellowmarch-bench";
+    std::string folder = "/tmp/ellowmarch-bench";
+    int busy = 0;
+    bool decoderOnly = false;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--folder" && i + 1 < argc)
+            folder = argv[++i];
+        else if (arg == "--busy" && i + 1 < argc)
+            busy = std::atoi(argv[++i]);
+        else if (arg == "--decoder-only")
+            decoderOnly = true;
+        else
+            wanted.push_back(arg);
+    }
     std::filesystem::create_directories(folder);
-    const std::vector<Variant> variants = {
-        {"base", withDimensions(WeightType::F16, 512, 8, 6, 6, 80, 51865)},
-        {"small", withDimensions(WeightType::Q8_0, 768, 12, 12, 12, 80, 51865)},
-        {"turbo", withDimensions(WeightType::Q8_0, 1280, 20, 32, 4, 128, 51866)},
-    };
+    const BusyThreads load(busy);
     std::vector<Machine> machines;
     for (int threads : {1, 2, ThreadPool::hardwareThreads()}) {
         if (!machines.empty() && machines.back().threads == threads)
             continue;
         ThreadPool pool(threads);
         machines.push_back({threads, sgemmGflops(pool), bandwidthGBs(pool)});
-        std::printf("threads %2d: sgemm %7.1f GFLOPS, read bandwidth %6.1f GB/s\n", threads, machines.back().gflops,
-                    machines.back().bandwidth);
+        std::printf("threads %2d, %d busy: sgemm %7.1f GFLOPS, read bandwidth %6.1f GB/s\n", threads, busy,
+                    machines.back().gflops, machines.back().bandwidth);
     }
-    for (const Variant& variant : variants) {
-        bool wanted = argc <= 2;
-        for (int i = 2; i < argc; ++i)
-            wanted = wanted || variant.name == argv[i];
-        if (wanted)
-            benchModel(variant, folder, machines);
-    }
+    for (const Variant& variant : allVariants())
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), variant.name) != wanted.end())
+            benchModel(variant, folder, machines, decoderOnly);
 }
