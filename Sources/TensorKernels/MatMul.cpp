@@ -1,6 +1,7 @@
 #include "TensorKernels/MatMul.h"
 
 #include "TensorKernels/Gemm.h"
+#include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 #include "TensorKernels/VectorKernels.h"
 
@@ -30,15 +31,36 @@ struct Tile {
     std::size_t inputs;
 };
 
-void runGemv(const Tile& t, const float* x)
+// Quantised weights meet the input rows quantised to 8 bits, for the integer products.
+void runGemv(const Tile& t, const float* x, const std::vector<QuantizedRow>& quantized)
 {
     const WeightMatrix& w = *t.product->weights;
+    const bool integer = WeightTypeInfo::isQuantized(w.type);
     for (std::size_t r = t.firstRow; r < t.firstRow + t.rows; ++r) {
         const std::uint8_t* row = w.row(r);
         const float bias = t.product->bias ? t.product->bias[r] : 0.0f;
-        for (std::size_t i = t.firstInput; i < t.firstInput + t.inputs; ++i)
-            t.product->out[i * w.rows + r] = VectorKernels::dot(w.type, row, x + i * w.cols, w.cols) + bias;
+        for (std::size_t i = t.firstInput; i < t.firstInput + t.inputs; ++i) {
+            const float dot = integer ? VectorKernels::dot(w.type, row, quantized[i])
+                                      : VectorKernels::dot(w.type, row, x + i * w.cols, w.cols);
+            t.product->out[i * w.rows + r] = dot + bias;
+        }
     }
+}
+
+// The input rows quantised once for all products with quantised weights (they share the
+// input, so they share its width); empty when there are none.
+const std::vector<QuantizedRow>& quantizedInputs(const float* x, std::size_t m, std::span<const MatMul::Product> products)
+{
+    thread_local std::vector<QuantizedRow> rows;
+    rows.clear();
+    for (const auto& p : products)
+        if (WeightTypeInfo::isQuantized(p.weights->type)) {
+            rows.resize(m);
+            for (std::size_t i = 0; i < m; ++i)
+                rows[i].quantize(x + i * p.weights->cols, p.weights->cols);
+            break;
+        }
+    return rows;
 }
 
 void runGemm(const Tile& t, const float* x)
@@ -116,15 +138,14 @@ void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const Wei
 
 void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
 {
-    const bool streaming = m < gemvRowLimit;
-    const std::vector<Tile> list =
-        streaming ? tiles(products, gemvRowsPerTask, m, m) : gemmTiles(products, m, pool.size());
-    pool.parallelFor(list.size(), [&](std::size_t i) {
-        if (streaming)
-            runGemv(list[i], x);
-        else
-            runGemm(list[i], x);
-    });
+    if (m >= gemvRowLimit) {
+        const std::vector<Tile> list = gemmTiles(products, m, pool.size());
+        pool.parallelFor(list.size(), [&](std::size_t i) { runGemm(list[i], x); });
+        return;
+    }
+    const std::vector<QuantizedRow>& quantized = quantizedInputs(x, m, products);
+    const std::vector<Tile> list = tiles(products, gemvRowsPerTask, m, m);
+    pool.parallelFor(list.size(), [&](std::size_t i) { runGemv(list[i], x, quantized); });
 }
 
 } // namespace TensorKernels

@@ -10,7 +10,8 @@ namespace TensorKernels {
 class ThreadPool;
 
 // y[m x w.rows] = x[m x w.cols] * W^T (+ bias), the product of every linear layer.
-// Few input rows stream the weights once through the dot kernels (memory bound);
+// Few input rows stream the weights once through the dot kernels (memory bound), with
+// integer products for quantised weights (the input rounded to 8 bits per block of 32);
 // more rows go through sgemm on tiles of weight rows, dequantised per tile.
 namespace MatMul {
 

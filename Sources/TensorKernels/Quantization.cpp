@@ -25,14 +25,6 @@ float halfAt(const std::uint8_t* p)
     return Half::toFloat(h);
 }
 
-void dequantizeQ8_0(const std::uint8_t* block, float* out)
-{
-    const float d = halfAt(block);
-    const auto* q = reinterpret_cast<const std::int8_t*>(block + halfBytes);
-    for (std::size_t j = 0; j < weights; ++j)
-        out[j] = static_cast<float>(q[j]) * d;
-}
-
 #if TENSORKERNELS_X86
 __attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t* src, float* dst, std::size_t blocks)
 {
@@ -51,13 +43,13 @@ __attribute__((target("avx2,f16c"))) void dequantizeQ8_0Avx2(const std::uint8_t*
 #endif
 
 // Q4_x and Q5_x share the nibble layout; offset, scale and the fifth bits differ.
-void dequantizeNibbles(const std::uint8_t* nibbles, std::uint32_t highBits, float d, float m, int offset, float* out)
+void nibbleValues(const std::uint8_t* nibbles, std::uint32_t highBits, int offset, std::int8_t* values)
 {
     for (std::size_t j = 0; j < nibbleBytes; ++j) {
         const int low = (nibbles[j] & 0x0f) | static_cast<int>(((highBits >> j) & 1u) << 4);
         const int high = (nibbles[j] >> 4) | static_cast<int>(((highBits >> (j + nibbleBytes)) & 1u) << 4);
-        out[j] = static_cast<float>(low - offset) * d + m;
-        out[j + nibbleBytes] = static_cast<float>(high - offset) * d + m;
+        values[j] = static_cast<std::int8_t>(low - offset);
+        values[j + nibbleBytes] = static_cast<std::int8_t>(high - offset);
     }
 }
 
@@ -68,34 +60,37 @@ std::uint32_t highBitsAt(const std::uint8_t* p)
     return qh;
 }
 
-void dequantizeBlock(WeightType type, const std::uint8_t* block, float* out)
+} // namespace
+
+Quantization::BlockValues Quantization::decodeBlock(WeightType type, const std::uint8_t* block)
 {
-    const float d = halfAt(block);
+    BlockValues b{};
+    b.d = halfAt(block);
     const std::uint8_t* afterScale = block + halfBytes;
     switch (type) {
     case WeightType::Q8_0:
-        dequantizeQ8_0(block, out);
-        return;
+        std::memcpy(b.values, afterScale, weights);
+        break;
     case WeightType::Q4_0:
-        dequantizeNibbles(afterScale, 0, d, 0.0f, 8, out);
-        return;
+        nibbleValues(afterScale, 0, 8, b.values);
+        break;
     case WeightType::Q4_1:
-        dequantizeNibbles(afterScale + halfBytes, 0, d, halfAt(afterScale), 0, out);
-        return;
+        b.m = halfAt(afterScale);
+        nibbleValues(afterScale + halfBytes, 0, 0, b.values);
+        break;
     case WeightType::Q5_0:
-        dequantizeNibbles(afterScale + highBitsBytes, highBitsAt(afterScale), d, 0.0f, 16, out);
-        return;
+        nibbleValues(afterScale + highBitsBytes, highBitsAt(afterScale), 16, b.values);
+        break;
     case WeightType::Q5_1:
-        dequantizeNibbles(afterScale + halfBytes + highBitsBytes, highBitsAt(afterScale + halfBytes), d,
-                          halfAt(afterScale), 0, out);
-        return;
+        b.m = halfAt(afterScale);
+        nibbleValues(afterScale + halfBytes + highBitsBytes, highBitsAt(afterScale + halfBytes), 0, b.values);
+        break;
     case WeightType::F32:
     case WeightType::F16:
-        return;
+        break;
     }
+    return b;
 }
-
-} // namespace
 
 void Quantization::dequantize(WeightType type, const std::uint8_t* src, float* dst, std::size_t n)
 {
@@ -114,8 +109,11 @@ void Quantization::dequantize(WeightType type, const std::uint8_t* src, float* d
     }
 #endif
     const std::size_t bytes = WeightTypeInfo::blockBytes(type);
-    for (std::size_t b = 0; b < n / weights; ++b)
-        dequantizeBlock(type, src + b * bytes, dst + b * weights);
+    for (std::size_t b = 0; b < n / weights; ++b) {
+        const BlockValues block = decodeBlock(type, src + b * bytes);
+        for (std::size_t j = 0; j < weights; ++j)
+            dst[b * weights + j] = static_cast<float>(block.values[j]) * block.d + block.m;
+    }
 }
 
 std::vector<std::uint8_t> Quantization::quantizeQ8_0(const float* src, std::size_t n)

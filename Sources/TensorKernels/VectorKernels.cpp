@@ -4,6 +4,7 @@
 #include "TensorKernels/Half.h"
 #include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/Quantization.h"
+#include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/VectorKernelsAvx2.h"
 
 #include <algorithm>
@@ -47,6 +48,22 @@ float dotQ8_0Portable(const std::uint8_t* row, const float* x, std::size_t n)
         for (std::size_t j = 0; j < weights; ++j)
             blockSum += static_cast<float>(q[j]) * x[b * weights + j];
         sum += blockSum * Half::toFloat(dh);
+    }
+    return sum;
+}
+
+float dotQuantizedPortable(WeightType type, const std::uint8_t* row, const QuantizedRow& x)
+{
+    constexpr std::size_t weights = QuantBlocks::weights;
+    const std::size_t bytes = WeightTypeInfo::blockBytes(type);
+    float sum = 0.0f;
+    for (std::size_t b = 0; b < x.size() / weights; ++b) {
+        const Quantization::BlockValues block = Quantization::decodeBlock(type, row + b * bytes);
+        const std::int8_t* q = x.quants() + b * weights;
+        int products = 0;
+        for (std::size_t j = 0; j < weights; ++j)
+            products += block.values[j] * q[j];
+        sum += static_cast<float>(products) * (block.d * x.scales()[b]) + block.m * x.sums()[b];
     }
     return sum;
 }
@@ -114,6 +131,15 @@ float VectorKernels::dot(WeightType type, const std::uint8_t* row, const float* 
         return dotF32Portable(buffer.data(), x, n);
     }
     }
+}
+
+float VectorKernels::dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2())
+        return Avx2::dot(type, row, x);
+#endif
+    return dotQuantizedPortable(type, row, x);
 }
 
 void VectorKernels::softmax(float* x, std::size_t n)

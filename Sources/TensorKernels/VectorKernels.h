@@ -7,10 +7,19 @@
 
 // Per-vector maths. dot and softmax run AVX2/FMA/F16C code when CpuFeatures allows it
 // and a portable version otherwise; the two agree within float rounding.
+namespace TensorKernels {
+class QuantizedRow;
+}
+
 namespace TensorKernels::VectorKernels {
 
 // Dot product of a weight row of n elements (any WeightType) with n floats.
 float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
+// Dot product of a row of a quantised type (WeightTypeInfo::isQuantized) with a quantised
+// row of as many elements, in integer arithmetic within each block. It differs from the
+// float product by the rounding of x to 8 bits per block (relative error about 1/254 of
+// each block's largest value), within what the weights' own rounding allows.
+float dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x);
 // In place: x = softmax(x).
 void softmax(float* x, std::size_t n);
 // out = (x - mean) / sqrt(var + eps) * gamma + beta.

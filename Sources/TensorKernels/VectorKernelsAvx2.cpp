@@ -5,6 +5,7 @@
 #include "TensorKernels/Half.h"
 #include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/Quantization.h"
+#include "TensorKernels/QuantizedRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,123 @@ __attribute__((target("avx2,fma,f16c"))) float dotQ8_0Avx2(const std::uint8_t* r
     return horizontalSum(_mm256_add_ps(_mm256_add_ps(acc[0], acc[1]), _mm256_add_ps(acc[2], acc[3])));
 }
 
+// ---- integer products with a quantised activation row ----
+
+// Eight int32 sums of the products of 32 signed bytes w and q (|w| <= 128, |q| <= 127, so
+// no pair of products saturates the 16-bit step).
+__attribute__((target("avx2"))) inline __m256i productsSigned(__m256i w, __m256i q)
+{
+    const __m256i pairs = _mm256_maddubs_epi16(_mm256_sign_epi8(w, w), _mm256_sign_epi8(q, w));
+    return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
+}
+
+// The same for unsigned w up to 31.
+__attribute__((target("avx2"))) inline __m256i productsUnsigned(__m256i w, __m256i q)
+{
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(w, q), _mm256_set1_epi16(1));
+}
+
+// The 16 nibble bytes of a block as 32 bytes in weight order: low nibbles, then high ones.
+__attribute__((target("avx2"))) inline __m256i nibbles(const std::uint8_t* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm256_and_si256(_mm256_set_m128i(_mm_srli_epi16(bytes, 4), bytes), _mm256_set1_epi8(0x0f));
+}
+
+// Bit j of the 32-bit qh as byte j: 16 where it is set, 0 where not.
+__attribute__((target("avx2"))) inline __m256i fifthBits(const std::uint8_t* p)
+{
+    std::uint32_t qh;
+    std::memcpy(&qh, p, QuantBlocks::highBitsBytes);
+    const __m256i byteOfBit = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, //
+                                               2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(qh)), byteOfBit);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+    return _mm256_and_si256(set, _mm256_set1_epi8(16));
+}
+
+template <WeightType type>
+constexpr std::size_t blockBytesOf()
+{
+    switch (type) {
+    case WeightType::Q8_0: return QuantBlocks::q8_0Bytes;
+    case WeightType::Q4_0: return QuantBlocks::q4_0Bytes;
+    case WeightType::Q4_1: return QuantBlocks::q4_1Bytes;
+    case WeightType::Q5_0: return QuantBlocks::q5_0Bytes;
+    default: return QuantBlocks::q5_1Bytes;
+    }
+}
+
+template <WeightType type>
+constexpr bool hasOffset = type == WeightType::Q4_1 || type == WeightType::Q5_1;
+
+// The integer products of one block of weights with 32 quants.
+template <WeightType type>
+__attribute__((target("avx2"))) inline __m256i blockProducts(const std::uint8_t* block, __m256i q)
+{
+    constexpr std::size_t h = QuantBlocks::halfBytes, qh = QuantBlocks::highBitsBytes;
+    if constexpr (type == WeightType::Q8_0)
+        return productsSigned(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + h)), q);
+    else if constexpr (type == WeightType::Q4_0)
+        return productsSigned(_mm256_sub_epi8(nibbles(block + h), _mm256_set1_epi8(8)), q);
+    else if constexpr (type == WeightType::Q4_1)
+        return productsUnsigned(nibbles(block + 2 * h), q);
+    else if constexpr (type == WeightType::Q5_0)
+        return productsSigned(
+            _mm256_sub_epi8(_mm256_or_si256(nibbles(block + h + qh), fifthBits(block + h)), _mm256_set1_epi8(16)), q);
+    else
+        return productsUnsigned(_mm256_or_si256(nibbles(block + 2 * h + qh), fifthBits(block + 2 * h)), q);
+}
+
+__attribute__((target("f16c"))) inline float halfAt(const std::uint8_t* p)
+{
+    std::uint16_t h;
+    std::memcpy(&h, p, QuantBlocks::halfBytes);
+    return _cvtsh_ss(h);
+}
+
+// Two accumulators over alternating blocks hide the latency of the multiply-add chain.
+template <WeightType type>
+__attribute__((target("avx2,fma,f16c"))) float dotQuantized(const std::uint8_t* row, const QuantizedRow& x)
+{
+    constexpr std::size_t weights = QuantBlocks::weights, bytes = blockBytesOf<type>();
+    const std::size_t blocks = x.size() / weights;
+    __m256 acc[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+    float offsets = 0.0f;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::uint8_t* block = row + b * bytes;
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x.quants() + b * weights));
+        const __m256 products = _mm256_cvtepi32_ps(blockProducts<type>(block, q));
+        acc[b & 1] = _mm256_fmadd_ps(products, _mm256_set1_ps(halfAt(block) * x.scales()[b]), acc[b & 1]);
+        if constexpr (hasOffset<type>)
+            offsets += halfAt(block + QuantBlocks::halfBytes) * x.sums()[b];
+    }
+    return horizontalSum(_mm256_add_ps(acc[0], acc[1])) + offsets;
+}
+
+// One block of 32 floats to quants, scale and sum, as QuantizedRow defines them.
+__attribute__((target("avx2,fma"))) void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum)
+{
+    const __m256 v[4] = {_mm256_loadu_ps(x), _mm256_loadu_ps(x + 8), _mm256_loadu_ps(x + 16), _mm256_loadu_ps(x + 24)};
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    __m256 amax = _mm256_and_ps(v[0], magnitude);
+    for (int k = 1; k < 4; ++k)
+        amax = _mm256_max_ps(amax, _mm256_and_ps(v[k], magnitude));
+    float largest[8];
+    _mm256_storeu_ps(largest, amax);
+    scale = *std::max_element(largest, largest + 8) / 127.0f;
+    sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(v[0], v[1]), _mm256_add_ps(v[2], v[3])));
+    const __m256 inverse = _mm256_set1_ps(scale != 0.0f ? 1.0f / scale : 0.0f);
+    __m256i i[4];
+    for (int k = 0; k < 4; ++k)
+        i[k] = _mm256_cvtps_epi32(_mm256_mul_ps(v[k], inverse)); // rounds to nearest even
+    // The packs interleave the 128-bit lanes; the permutation puts the groups of four back.
+    const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(i[0], i[1]), _mm256_packs_epi32(i[2], i[3]));
+    const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), ordered);
+}
+
 // exp with the Cephes range reduction and polynomial; relative error about 2e-7.
 __attribute__((target("avx2,fma"))) __m256 exp256(__m256 x)
 {
@@ -181,6 +299,26 @@ float Avx2::dot(WeightType type, const std::uint8_t* row, const float* x, std::s
         return dotF32Avx2(buffer.data(), x, n);
     }
     }
+}
+
+float Avx2::dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x)
+{
+    switch (type) {
+    case WeightType::Q8_0: return dotQuantized<WeightType::Q8_0>(row, x);
+    case WeightType::Q4_0: return dotQuantized<WeightType::Q4_0>(row, x);
+    case WeightType::Q4_1: return dotQuantized<WeightType::Q4_1>(row, x);
+    case WeightType::Q5_0: return dotQuantized<WeightType::Q5_0>(row, x);
+    case WeightType::Q5_1: return dotQuantized<WeightType::Q5_1>(row, x);
+    case WeightType::F32:
+    case WeightType::F16: break;
+    }
+    return 0.0f;
+}
+
+void Avx2::quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums)
+{
+    for (std::size_t b = 0; b < blocks; ++b)
+        quantizeBlock(x + b * QuantBlocks::weights, quants + b * QuantBlocks::weights, scales[b], sums[b]);
 }
 
 void Avx2::softmax(float* x, std::size_t n)

@@ -10,11 +10,18 @@
 
 // The AVX2/FMA/F16C versions of the VectorKernels that have one, for machines where
 // CpuFeatures::hasAvx2() holds; same contracts as there.
+namespace TensorKernels {
+class QuantizedRow;
+}
+
 namespace TensorKernels::Avx2 {
 
 float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
+float dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x);
 void softmax(float* x, std::size_t n);
 void swiglu(float* gate, const float* up, std::size_t n);
+// The blocks of QuantizedRow::quantize.
+void quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums);
 
 } // namespace TensorKernels::Avx2
 

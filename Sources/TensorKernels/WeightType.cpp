@@ -20,7 +20,7 @@ std::optional<WeightType> WeightTypeInfo::fromNumber(int number)
 
 std::size_t WeightTypeInfo::blockElements(WeightType type)
 {
-    return type == WeightType::F32 || type == WeightType::F16 ? 1 : QuantBlocks::weights;
+    return isQuantized(type) ? QuantBlocks::weights : 1;
 }
 
 std::size_t WeightTypeInfo::blockBytes(WeightType type)
@@ -35,6 +35,11 @@ std::size_t WeightTypeInfo::blockBytes(WeightType type)
     case WeightType::Q8_0: return QuantBlocks::q8_0Bytes;
     }
     return 0;
+}
+
+bool WeightTypeInfo::isQuantized(WeightType type)
+{
+    return type != WeightType::F32 && type != WeightType::F16;
 }
 
 std::size_t WeightTypeInfo::rowBytes(WeightType type, std::size_t n)

@@ -14,6 +14,8 @@ namespace WeightTypeInfo {
 std::optional<WeightType> fromNumber(int number);
 std::size_t blockElements(WeightType type);
 std::size_t blockBytes(WeightType type);
+// Whether the type is one of the 32-weight block formats of QuantBlocks.h.
+bool isQuantized(WeightType type);
 // Bytes of a row of n elements; 0 when n is not a whole number of blocks.
 std::size_t rowBytes(WeightType type, std::size_t n);
 const char* name(WeightType type);

@@ -68,6 +68,16 @@ DecodingOptions inLanguage(const std::string& language, int sampleLength = 224)
 struct Variant {
     WeightType type;
     const char* golden;
+    // Added to the tolerances of values that one-row products reach. With quantised
+    // weights those products round their input to 8 bits per block as well, which moves
+    // results as far as the format's rounding of the weights does: the Q8_0 references
+    // differ from the F32 ones by up to 0.09 in log-probabilities and 0.115 in logits, and
+    // rounding the activations moves them by up to 0.15 more.
+    double activationRounding;
+    // Greedy tokens of the reference are reproducible where rounding stays far below the
+    // margins between the best two logits; the random weights leave near-ties in the run
+    // with detected language that the rounding of activations may flip.
+    bool tokensWithoutPrompt;
 };
 
 class GoldenModel : public testing::TestWithParam<Variant> {
@@ -106,7 +116,8 @@ TEST_P(GoldenModel, LanguageDetectionMatchesTheReference)
     double total = 0.0;
     std::size_t best = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        EXPECT_NEAR(detection.logProbabilities.at(codes[i]), expected[i], 2e-3) << codes[i];
+        EXPECT_NEAR(detection.logProbabilities.at(codes[i]), expected[i], 2e-3 + GetParam().activationRounding)
+            << codes[i];
         total += std::exp(detection.logProbabilities.at(codes[i]));
         if (expected[i] > expected[best])
             best = i;
@@ -127,15 +138,18 @@ TEST_P(GoldenModel, GreedyDecodingMatchesTheReference)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].tokens, g.ints("de_tokens"));
     EXPECT_EQ(results[0].language, "de");
-    EXPECT_NEAR(results[0].averageLogProbability, g.scalar("de_average_log_prob"), 2e-3);
-    EXPECT_NEAR(std::log(results[0].noSpeechProbability), std::log(g.scalar("de_no_speech_prob")), 2e-3);
+    const double tolerance = 2e-3 + GetParam().activationRounding;
+    EXPECT_NEAR(results[0].averageLogProbability, g.scalar("de_average_log_prob"), tolerance);
+    EXPECT_NEAR(std::log(results[0].noSpeechProbability), std::log(g.scalar("de_no_speech_prob")), tolerance);
     EXPECT_TRUE(results[0].text.empty()); // the test model carries no vocabulary
 
     options.language.reset();
     options.promptTokens.clear();
     const auto detected = r->transcribe(SyntheticModel::goldenAudio(), options);
     ASSERT_EQ(detected.size(), 1u);
-    EXPECT_EQ(detected[0].tokens, g.ints("auto_tokens"));
+    if (GetParam().tokensWithoutPrompt) {
+        EXPECT_EQ(detected[0].tokens, g.ints("auto_tokens"));
+    }
     EXPECT_EQ(detected[0].language, r->detectLanguage(SyntheticModel::goldenAudio()).code);
 }
 
@@ -149,12 +163,13 @@ TEST_P(GoldenModel, FirstStepLogitsMatchTheReference)
     decoder.setAudio(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), positions);
     const std::vector<int> start = {startOfPrevious, 1000, 2000, 3000, sot, german, transcribe, noTimestamps};
     const std::vector<float> logits = decoder.decode(start, {start.size() - 1});
-    expectNear(logits, 211, golden().values("de_first_logits"), 5e-3, "logits");
+    expectNear(logits, 211, golden().values("de_first_logits"), 5e-3 + GetParam().activationRounding, "logits");
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, GoldenModel,
-                         testing::Values(Variant{WeightType::F32, "f32.txt"}, Variant{WeightType::F16, "f16.txt"},
-                                         Variant{WeightType::Q8_0, "q8_0.txt"}),
+                         testing::Values(Variant{WeightType::F32, "f32.txt", 0.0, true},
+                                         Variant{WeightType::F16, "f16.txt", 0.0, true},
+                                         Variant{WeightType::Q8_0, "q8_0.txt", 0.2, false}),
                          [](const auto& info) { return std::string(WeightTypeInfo::name(info.param.type)); });
 
 TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)

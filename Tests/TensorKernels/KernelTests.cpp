@@ -3,7 +3,9 @@
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
 #include "TensorKernels/MatMul.h"
+#include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/Quantization.h"
+#include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 #include "TensorKernels/VectorKernels.h"
 
@@ -46,6 +48,44 @@ std::vector<std::uint8_t> encode(WeightType type, const std::vector<float>& valu
         bytes = Quantization::quantizeQ8_0(values.data(), values.size());
     }
     return bytes;
+}
+
+// Rows of random blocks of a quantised type with plausible scales and offsets.
+std::vector<std::uint8_t> randomBlocks(WeightType type, std::size_t rows, std::size_t cols, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::vector<std::uint8_t> bytes(WeightTypeInfo::rowBytes(type, cols) * rows);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(generator());
+    const std::size_t blockBytes = WeightTypeInfo::blockBytes(type);
+    for (std::size_t at = 0; at < bytes.size(); at += blockBytes) {
+        const std::uint16_t d = Half::fromFloat(0.01f * static_cast<float>(at % 7 + 1));
+        std::memcpy(bytes.data() + at, &d, 2);
+        if (type == WeightType::Q4_1 || type == WeightType::Q5_1) {
+            const std::uint16_t m = Half::fromFloat(-0.05f);
+            std::memcpy(bytes.data() + at + 2, &m, 2);
+        }
+    }
+    return bytes;
+}
+
+// What the integer path computes, in double: the weights less their offsets times the
+// input rounded to 8 bits per block, plus each block's offset times its exact sum.
+double roundedProduct(WeightType type, const std::uint8_t* row, const float* weights, const QuantizedRow& x)
+{
+    constexpr std::size_t block = QuantBlocks::weights;
+    const bool offset = type == WeightType::Q4_1 || type == WeightType::Q5_1;
+    double sum = 0.0;
+    for (std::size_t b = 0; b < x.size() / block; ++b) {
+        std::uint16_t mh = 0;
+        if (offset)
+            std::memcpy(&mh, row + b * WeightTypeInfo::blockBytes(type) + 2, 2);
+        const double m = offset ? Half::toFloat(mh) : 0.0;
+        for (std::size_t j = b * block; j < (b + 1) * block; ++j)
+            sum += (weights[j] - m) * x.quants()[j] * x.scales()[b];
+        sum += m * x.sums()[b];
+    }
+    return sum;
 }
 
 } // namespace
@@ -153,6 +193,69 @@ TEST_P(BothKernels, DotProductsMatchADoubleReference)
     EXPECT_NEAR(VectorKernels::dot(WeightType::F32, oddBytes.data(), odd.data(), 19), expected, 1e-4);
 }
 
+TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
+{
+    auto x = randomFloats(96, 21);
+    std::fill(x.begin() + 32, x.begin() + 64, 0.0f); // an all-zero block
+    x[70] = -9.0f;
+    QuantizedRow q;
+    q.quantize(x.data(), x.size());
+    ASSERT_EQ(q.size(), 96u);
+    EXPECT_EQ(q.scales()[1], 0.0f);
+    EXPECT_EQ(q.quants()[70], -127);
+    EXPECT_FLOAT_EQ(q.scales()[2], 9.0f / 127.0f);
+    for (std::size_t b = 0; b < 3; ++b) {
+        double sum = 0.0;
+        for (std::size_t j = b * 32; j < (b + 1) * 32; ++j) {
+            sum += x[j];
+            EXPECT_EQ(q.quants()[j], static_cast<int>(std::nearbyint(x[j] * (q.scales()[b] ? 1.0f / q.scales()[b] : 0.0f))))
+                << j;
+        }
+        EXPECT_NEAR(q.sums()[b], sum, 1e-5);
+    }
+}
+
+TEST_P(BothKernels, IntegerDotsAreTheProductWithTheRoundedRow)
+{
+    for (WeightType type :
+         {WeightType::Q8_0, WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
+        for (std::size_t n : {32u, 1280u}) {
+            const auto bytes = randomBlocks(type, 1, n, 22);
+            std::vector<float> weights(n);
+            Quantization::dequantize(type, bytes.data(), weights.data(), n);
+            const auto x = randomFloats(n, 23);
+            QuantizedRow q;
+            q.quantize(x.data(), n);
+            const float dot = VectorKernels::dot(type, bytes.data(), q);
+            EXPECT_NEAR(dot, roundedProduct(type, bytes.data(), weights.data(), q), 1e-5 * std::sqrt(double(n)))
+                << WeightTypeInfo::name(type) << " n=" << n;
+            // Against the float input, the error is at most half a step of each block's rounding.
+            double exact = 0.0, bound = 1e-5 * std::sqrt(double(n));
+            for (std::size_t j = 0; j < n; ++j) {
+                exact += double(weights[j]) * x[j];
+                bound += std::fabs(weights[j]) * q.scales()[j / 32] / 2 + 0.05 * q.scales()[j / 32] / 2;
+            }
+            EXPECT_NEAR(dot, exact, bound) << WeightTypeInfo::name(type) << " n=" << n;
+        }
+    }
+}
+
+TEST(QuantizedRow, Avx2AndPortableQuantisersAgree)
+{
+    if (!CpuFeatures::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    const auto x = randomFloats(1280, 24, 3.0f);
+    QuantizedRow fast, portable;
+    fast.quantize(x.data(), x.size());
+    CpuFeatures::forcePortable(true);
+    portable.quantize(x.data(), x.size());
+    CpuFeatures::forcePortable(false);
+    EXPECT_TRUE(std::equal(fast.quants(), fast.quants() + 1280, portable.quants()));
+    EXPECT_TRUE(std::equal(fast.scales(), fast.scales() + 40, portable.scales()));
+    for (std::size_t b = 0; b < 40; ++b)
+        EXPECT_NEAR(fast.sums()[b], portable.sums()[b], 1e-4);
+}
+
 TEST_P(BothKernels, SoftmaxMatchesTheDefinition)
 {
     auto x = randomFloats(37, 4, 20.0f);
@@ -210,11 +313,18 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
             const auto x = randomFloats(m * cols, 7);
             std::vector<float> y(m * rows);
             MatMul::multiply(pool, x.data(), m, w, bias.data(), y.data());
+            // Few input rows meet quantised weights in integer products.
+            const bool rounded = m < 4 && type == WeightType::Q8_0;
             for (std::size_t i = 0; i < m; ++i) {
+                QuantizedRow q;
+                q.quantize(x.data() + i * cols, cols);
                 for (std::size_t r = 0; r < rows; ++r) {
                     double expected = bias[r];
-                    for (std::size_t c = 0; c < cols; ++c)
-                        expected += double(exact[r * cols + c]) * x[i * cols + c];
+                    if (rounded)
+                        expected += roundedProduct(type, w.row(r), exact.data() + r * cols, q);
+                    else
+                        for (std::size_t c = 0; c < cols; ++c)
+                            expected += double(exact[r * cols + c]) * x[i * cols + c];
                     ASSERT_NEAR(y[i * rows + r], expected, 1e-3) << WeightTypeInfo::name(type) << " m=" << m;
                 }
             }
@@ -222,24 +332,12 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
     }
 }
 
-TEST(MatMul, NibbleFormatsMultiplyThroughDequantisation)
+TEST(MatMul, NibbleFormatsMultiplyInIntegersOrThroughDequantisation)
 {
     ThreadPool pool(2);
     const std::size_t rows = 40, cols = 64;
-    std::mt19937 generator(12);
     for (WeightType type : {WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
-        std::vector<std::uint8_t> bytes(WeightTypeInfo::rowBytes(type, cols) * rows);
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(generator());
-        const std::size_t blockBytes = WeightTypeInfo::blockBytes(type);
-        for (std::size_t at = 0; at < bytes.size(); at += blockBytes) {
-            const std::uint16_t d = Half::fromFloat(0.01f * static_cast<float>(at % 7 + 1));
-            std::memcpy(bytes.data() + at, &d, 2);
-            if (type == WeightType::Q4_1 || type == WeightType::Q5_1) {
-                const std::uint16_t m = Half::fromFloat(-0.05f);
-                std::memcpy(bytes.data() + at + 2, &m, 2);
-            }
-        }
+        const auto bytes = randomBlocks(type, rows, cols, 12);
         const WeightMatrix w{type, bytes.data(), rows, cols};
         std::vector<float> exact(rows * cols);
         Quantization::dequantize(type, bytes.data(), exact.data(), exact.size());
@@ -247,13 +345,19 @@ TEST(MatMul, NibbleFormatsMultiplyThroughDequantisation)
             const auto x = randomFloats(m * cols, 13);
             std::vector<float> y(m * rows);
             MatMul::multiply(pool, x.data(), m, w, nullptr, y.data());
-            for (std::size_t i = 0; i < m; ++i)
+            for (std::size_t i = 0; i < m; ++i) {
+                QuantizedRow q;
+                q.quantize(x.data() + i * cols, cols);
                 for (std::size_t r = 0; r < rows; ++r) {
                     double expected = 0.0;
-                    for (std::size_t c = 0; c < cols; ++c)
-                        expected += double(exact[r * cols + c]) * x[i * cols + c];
+                    if (m == 1)
+                        expected = roundedProduct(type, w.row(r), exact.data() + r * cols, q);
+                    else
+                        for (std::size_t c = 0; c < cols; ++c)
+                            expected += double(exact[r * cols + c]) * x[i * cols + c];
                     ASSERT_NEAR(y[i * rows + r], expected, 1e-4) << WeightTypeInfo::name(type) << " m=" << m;
                 }
+            }
         }
     }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace TensorKernels {
+
+// A row of activations quantised for the integer dot products with the block formats of
+// QuantBlocks.h: per block of 32 values a float scale d = max|x| / 127, the quants
+// q = round(x / d) in [-127, 127], and the exact float sum of the block (what the offset m
+// of Q4_1 and Q5_1 multiplies). The AVX2 and portable quantisers give the same quants and
+// scales; the sums agree within float rounding.
+class QuantizedRow {
+public:
+    // n must be a whole number of blocks.
+    void quantize(const float* x, std::size_t n);
+
+    std::size_t size() const { return quants_.size(); }
+    const std::int8_t* quants() const { return quants_.data(); }
+    const float* scales() const { return scales_.data(); }
+    const float* sums() const { return sums_.data(); }
+
+private:
+    std::vector<std::int8_t> quants_;
+    std::vector<float> scales_;
+    std::vector<float> sums_;
+};
+
+} // namespace TensorKernels
