@@ -1,20 +1,90 @@
 #include "TensorKernels/ThreadPool.h"
 
-#include <atomic>
-#include <exception>
 #include "TensorKernels/CpuFeatures.h"
 
+#include <chrono>
+#include <exception>
+#include <mutex>
 
 namespace TensorKernels {
 
+namespace {
+
+// How long a waiting thread spins before it sleeps: long enough to bridge the gaps between
+// the phases and jobs of a decoding step, short enough to give a busy machine its cores back.
+constexpr auto spinTime = std::chrono::microseconds(50);
+constexpr int phaseShift = 32;
+constexpr std::uint64_t itemMask = (std::uint64_t(1) << phaseShift) - 1;
+
+// Spins until done() holds or the spin time is over; returns done().
+template <typename Done>
+bool spinUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (unsigned i = 1;; ++i) {
+        if (done())
+            return true;
+        CpuFeatures::spinPause();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline)
+            return done();
+    }
+}
+
+} // namespace
+
 struct ThreadPool::Job {
-    std::size_t count = 0;
-    const std::function<void(std::size_t)>* task = nullptr;
-    std::atomic<std::size_t> next{0};
+    // The caller's phases: read only for claimed items and after steps, which all end
+    // before the caller returns.
+    std::span<const Phase> phases;
+    // Their item counts, which threads still read after the caller has returned.
+    std::vector<std::size_t> counts;
+    // The open phase and the next item to claim in it: phase << 32 | item.
+    std::atomic<std::uint64_t> cursor{0};
+    // Items of the open phase that have run.
     std::atomic<std::size_t> finished{0};
-    std::mutex doneMutex;
-    std::condition_variable done;
+    // Bumped whenever a phase opens; threads that wait for the next phase sleep on it.
+    std::atomic<std::uint32_t> opened{0};
+    std::mutex errorMutex;
     std::exception_ptr error;
+
+    bool done() const { return (cursor.load(std::memory_order_acquire) >> phaseShift) >= counts.size(); }
+
+    template <typename Step>
+    void guarded(Step step)
+    {
+        try {
+            step();
+        } catch (...) {
+            std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+
+    // Opens phase p, or the first phase from p on that has items; the after steps of the
+    // empty ones run here.
+    void open(std::size_t p)
+    {
+        for (; p < counts.size() && counts[p] == 0; ++p)
+            if (phases[p].after)
+                guarded(phases[p].after);
+        cursor.store(static_cast<std::uint64_t>(p) << phaseShift, std::memory_order_release);
+        opened.fetch_add(1, std::memory_order_release);
+        opened.notify_all();
+    }
+
+    void waitPast(std::size_t phase)
+    {
+        const auto advanced = [&] { return (cursor.load(std::memory_order_acquire) >> phaseShift) > phase; };
+        if (spinUntil(advanced))
+            return;
+        for (;;) {
+            const std::uint32_t seen = opened.load(std::memory_order_acquire);
+            if (advanced())
+                return;
+            opened.wait(seen, std::memory_order_acquire);
+        }
+    }
 };
 
 void ThreadPool::SpinLock::lock()
@@ -50,49 +120,63 @@ int ThreadPool::hardwareThreads()
 
 void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& task)
 {
-    if (count == 0)
-        return;
-    if (count == 1 || workers_.empty()) {
+    if (count == 1 || (count > 1 && workers_.empty())) {
         for (std::size_t i = 0; i < count; ++i)
             task(i);
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->count = count;
-    job->task = &task;
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(job);
-        generation_.fetch_add(1, std::memory_order_release);
+    const Phase phase{count, task, {}};
+    run(std::span<const Phase>(&phase, 1));
+}
+
+void ThreadPool::run(std::span<const Phase> phases)
+{
+    if (workers_.empty()) {
+        for (const Phase& phase : phases) {
+            for (std::size_t i = 0; i < phase.count; ++i)
+                phase.task(i);
+            if (phase.after)
+                phase.after();
+        }
+        return;
     }
-    wake_.notify_all();
-    runItems(*job);
-    // The other threads' last items are usually a few microseconds from done; a short spin
-    // saves the wake-up of a sleeping caller.
-    for (int spin = 0; spin < 1000 && job->finished.load(std::memory_order_acquire) != count; ++spin)
-        CpuFeatures::spinPause();
-    std::unique_lock lock(job->doneMutex);
-    job->done.wait(lock, [&] { return job->finished.load() == count; });
+    auto job = std::make_shared<Job>();
+    job->phases = phases;
+    for (const Phase& phase : phases)
+        job->counts.push_back(phase.count);
+    job->open(0);
+    if (!job->done()) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(job);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        work(*job);
+    }
     if (job->error)
         std::rethrow_exception(job->error);
 }
 
-void ThreadPool::runItems(Job& job)
+void ThreadPool::work(Job& job)
 {
     for (;;) {
-        const std::size_t i = job.next.fetch_add(1);
-        if (i >= job.count)
+        const std::uint64_t claim = job.cursor.fetch_add(1, std::memory_order_acq_rel);
+        const std::size_t phase = claim >> phaseShift;
+        const std::size_t item = claim & itemMask;
+        if (phase >= job.counts.size())
             return;
-        try {
-            (*job.task)(i);
-        } catch (...) {
-            std::lock_guard lock(job.doneMutex);
-            if (!job.error)
-                job.error = std::current_exception();
+        if (item >= job.counts[phase]) {
+            // Every item of the phase is taken; the others are finishing theirs.
+            job.waitPast(phase);
+            continue;
         }
-        if (job.finished.fetch_add(1) + 1 == job.count) {
-            std::lock_guard lock(job.doneMutex);
-            job.done.notify_all();
+        job.guarded([&] { job.phases[phase].task(item); });
+        if (job.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == job.counts[phase]) {
+            job.finished.store(0, std::memory_order_relaxed);
+            if (job.phases[phase].after)
+                job.guarded(job.phases[phase].after);
+            job.open(phase + 1);
         }
     }
 }
@@ -103,17 +187,15 @@ std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
     for (;;) {
         if (stopping_)
             return nullptr;
-        // A job whose items are all taken leaves the queue; its stragglers finish elsewhere.
-        while (!jobs_.empty() && jobs_.front()->next.load() >= jobs_.front()->count)
+        while (!jobs_.empty() && jobs_.front()->done())
             jobs_.pop_front();
         if (!jobs_.empty())
             return jobs_.front();
         const unsigned long seen = generation_.load(std::memory_order_acquire);
         lock.unlock();
-        for (int spin = 0; spin < 20000 && generation_.load(std::memory_order_acquire) == seen; ++spin)
-            CpuFeatures::spinPause();
+        const bool newJob = spinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; });
         lock.lock();
-        if (generation_.load(std::memory_order_acquire) == seen && !stopping_)
+        if (!newJob && !stopping_)
             wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_acquire) != seen; });
     }
 }
@@ -121,7 +203,7 @@ std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
 void ThreadPool::workerLoop()
 {
     while (const std::shared_ptr<Job> job = nextJob())
-        runItems(*job);
+        work(*job);
 }
 
 } // namespace TensorKernels

@@ -3,20 +3,33 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 namespace TensorKernels {
 
-// Fixed set of worker threads running index ranges. Several callers may run jobs at
-// the same time; each caller works on its own job too, so a pool of one thread is
-// the caller alone. Jobs must not start further jobs on the same pool.
+// Fixed set of worker threads running jobs of index ranges. Several callers may run jobs
+// at the same time; each caller works on its own job too, so a pool of one thread is the
+// caller alone. Jobs must not start further jobs on the same pool.
+//
+// Waiting threads spin for a few microseconds only, then sleep: on a machine whose other
+// cores are busy, a thread that was preempted in the middle of an item gets its core back
+// instead of competing with spinning peers.
 class ThreadPool {
 public:
+    // One step of a job: task(i) for every i in [0, count), in any order and on any thread.
+    // after, when set, runs once when every item has run, before the next phase starts.
+    struct Phase {
+        std::size_t count = 0;
+        std::function<void(std::size_t)> task;
+        std::function<void()> after;
+    };
+
     // threadCount 0 means one thread per hardware thread.
     explicit ThreadPool(int threadCount = 0);
     ~ThreadPool();
@@ -27,6 +40,10 @@ public:
 
     // Calls task(i) for every i in [0, count), spread over the pool; returns when all ran.
     void parallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
+    // Runs the phases in order as one job, so the threads meet once and then only pass
+    // from phase to phase. Returns when the last phase is done; the first exception that
+    // a task or an after step threw is rethrown then (the remaining phases still run).
+    void run(std::span<const Phase> phases);
 
     static int hardwareThreads();
 
@@ -47,7 +64,7 @@ private:
 
     void workerLoop();
     std::shared_ptr<Job> nextJob();
-    static void runItems(Job& job);
+    static void work(Job& job);
 
     int threadCount_;
     std::vector<std::thread> workers_;
@@ -55,8 +72,7 @@ private:
     std::condition_variable_any wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
-    // Bumped for every new job, so idle workers can spin briefly before they sleep:
-    // decoding starts a job per layer and token, and waking sleepers costs more than the work.
+    // Bumped for every new job, so idle workers can spin briefly before they sleep.
     std::atomic<unsigned long> generation_{0};
 };
 

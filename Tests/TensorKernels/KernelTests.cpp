@@ -404,6 +404,61 @@ TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
                  std::runtime_error);
 }
 
+TEST(ThreadPool, PhasesRunInOrderWithTheirAfterStepsBetween)
+{
+    for (int threads : {1, 4}) {
+        ThreadPool pool(threads);
+        constexpr int phaseCount = 6;
+        std::vector<std::size_t> counts;
+        std::atomic<std::size_t> completed[phaseCount] = {};
+        std::atomic<bool> afterRan[phaseCount] = {};
+        std::atomic<bool> outOfOrder{false};
+        // Before any item or after step of phase p, every earlier phase is complete.
+        const auto earlierComplete = [&](int p) {
+            for (int q = 0; q < p; ++q)
+                if (completed[q].load() != counts[q] || !afterRan[q].load())
+                    return false;
+            return true;
+        };
+        std::vector<ThreadPool::Phase> phases;
+        for (int p = 0; p < phaseCount; ++p) {
+            counts.push_back(p == 2 ? 0 : static_cast<std::size_t>(64 - p * 7)); // phase 2 has no items
+            phases.push_back({counts.back(),
+                              [&, p](std::size_t) {
+                                  if (!earlierComplete(p) || afterRan[p].load())
+                                      outOfOrder = true;
+                                  ++completed[p];
+                              },
+                              [&, p] {
+                                  if (!earlierComplete(p) || completed[p].load() != counts[p] || afterRan[p].exchange(true))
+                                      outOfOrder = true;
+                              }});
+        }
+        pool.run(phases);
+        EXPECT_FALSE(outOfOrder) << threads;
+        for (int p = 0; p < phaseCount; ++p)
+            EXPECT_TRUE(afterRan[p].load()) << threads << " phase " << p;
+    }
+}
+
+TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
+{
+    ThreadPool pool(3);
+    std::atomic<int> ran{0};
+    const std::vector<ThreadPool::Phase> phases = {
+        {5, [](std::size_t i) { if (i == 3) throw std::runtime_error("first"); }, {}},
+        {5, [&](std::size_t) { ++ran; }, [] { throw std::runtime_error("second"); }},
+        {2, [&](std::size_t) { ++ran; }, {}},
+    };
+    try {
+        pool.run(phases);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "first");
+    }
+    EXPECT_EQ(ran.load(), 7);
+}
+
 TEST(ThreadPool, SleepingWorkersWakeForNewWork)
 {
     ThreadPool pool(2);
