@@ -18,6 +18,7 @@ WhisperDecoder::WhisperDecoder(ThreadPool& pool, const WhisperModel& model)
     : pool_(pool)
     , model_(model)
     , width_(static_cast<std::size_t>(model.hyper().textState))
+    , step_(pool, model)
 {
     const std::size_t layers = model.decoderBlocks.size();
     selfKeys_.assign(layers, std::vector<float>(capacity() * width_));
@@ -64,6 +65,12 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
         const float* position = model_.textPositions.data() + (length_ + i) * width_;
         for (std::size_t c = 0; c < width_; ++c)
             row[c] += position[c];
+    }
+    if (count == 1 && rows.size() == 1 && rows[0] == 0) {
+        const DecoderStep::Caches caches{&selfKeys_, &selfValues_, &crossKeys_, &crossValues_, audioPositions_};
+        std::vector<float> logits = step_.run(x, length_, caches);
+        ++length_;
+        return logits;
     }
     for (std::size_t l = 0; l < model_.decoderBlocks.size(); ++l) {
         selfAttention(l, x, count);

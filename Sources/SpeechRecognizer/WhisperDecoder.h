@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechRecognizer/DecoderStep.h"
 #include "TensorKernels/Attention.h"
 
 #include <cstddef>
@@ -46,6 +47,7 @@ private:
     std::vector<std::vector<float>> selfValues_;
     std::vector<std::vector<float>> crossKeys_;   // per layer [positions x width]
     std::vector<std::vector<float>> crossValues_;
+    DecoderStep step_;
 };
 
 } // namespace SpeechRecognizer

@@ -64,4 +64,19 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
     pool.parallelFor(heads.queryHeads * chunks, perTask);
 }
 
+void Attention::oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount,
+                         std::size_t keyStride, std::size_t headWidth, float* out)
+{
+    thread_local std::vector<float> scores;
+    scores.resize(keyCount);
+    const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
+    const auto* q = reinterpret_cast<const std::uint8_t*>(query);
+    for (std::size_t j = 0; j < keyCount; ++j)
+        scores[j] = VectorKernels::dot(WeightType::F32, q, keys + j * keyStride, headWidth) * scale;
+    VectorKernels::softmax(scores.data(), keyCount);
+    std::fill(out, out + headWidth, 0.0f);
+    for (std::size_t j = 0; j < keyCount; ++j)
+        VectorKernels::addScaled(out, values + j * keyStride, scores[j], headWidth);
+}
+
 } // namespace TensorKernels

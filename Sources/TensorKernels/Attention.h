@@ -30,6 +30,11 @@ namespace Attention {
 
 void run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys, const float* values,
          std::size_t keyCount, const AttentionHeads& heads, std::optional<std::size_t> causalOffset, float* out);
+// One query of one head against keyCount keys and values of headWidth columns whose rows
+// lie keyStride floats apart (a head's columns of a cache, say), on the calling thread:
+// the step of decoding one token, where the caller spreads the heads over its threads.
+void oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount,
+              std::size_t keyStride, std::size_t headWidth, float* out);
 
 } // namespace Attention
 

@@ -130,6 +130,15 @@ std::vector<Tile> gemmTiles(std::span<const MatMul::Product> products, std::size
 
 } // namespace
 
+void MatMul::rows(const WeightMatrix& w, const float* x, const QuantizedRow& xq, std::size_t first, std::size_t count,
+                  float* out)
+{
+    const bool integer = WeightTypeInfo::isQuantized(w.type);
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = integer ? VectorKernels::dot(w.type, w.row(first + k), xq)
+                         : VectorKernels::dot(w.type, w.row(first + k), x, w.cols);
+}
+
 void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
 {
     const Product product{&w, bias, y};

@@ -7,6 +7,7 @@
 
 namespace TensorKernels {
 
+class QuantizedRow;
 class ThreadPool;
 
 // y[m x w.rows] = x[m x w.cols] * W^T (+ bias), the product of every linear layer.
@@ -25,6 +26,11 @@ void multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatri
 // Several products of the same input (query, key and value, say) as one job, so the
 // threads meet once instead of once per product.
 void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+// One input row times the weight rows [first, first + count), on the calling thread:
+// out[k] = W[first + k] . x. Quantised weights take xq, the row quantised (integer
+// products), the other types x.
+void rows(const WeightMatrix& w, const float* x, const QuantizedRow& xq, std::size_t first, std::size_t count,
+          float* out);
 
 } // namespace MatMul
 

@@ -200,6 +200,12 @@ void VectorKernels::swiglu(float* gate, const float* up, std::size_t n)
         gate[i] = gate[i] / (1.0f + std::exp(-gate[i])) * up[i];
 }
 
+void VectorKernels::addScaled(float* x, const float* y, float a, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] += a * y[i];
+}
+
 void VectorKernels::add(float* x, const float* y, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)

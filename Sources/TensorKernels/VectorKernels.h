@@ -32,5 +32,7 @@ void rmsNorm(const float* x, std::size_t n, const float* weight, float eps, floa
 void swiglu(float* gate, const float* up, std::size_t n);
 // In place: x += y.
 void add(float* x, const float* y, std::size_t n);
+// In place: x += a * y.
+void addScaled(float* x, const float* y, float a, std::size_t n);
 
 } // namespace TensorKernels::VectorKernels

@@ -106,4 +106,21 @@ TEST(Attention, GroupedHeadsEqualMultiHeadWithSharedKeysAndValues)
     EXPECT_EQ(a, b);
 }
 
+TEST(Attention, OneQueryOfOneHeadEqualsTheWholeAttention)
+{
+    ThreadPool pool(1);
+    const AttentionHeads heads{4, 4, 16};
+    const std::size_t keys = 11;
+    const auto q = randomFloats(heads.queryWidth(), 7);
+    const auto k = randomFloats(keys * heads.keyValueWidth(), 8);
+    const auto v = randomFloats(keys * heads.keyValueWidth(), 9);
+    std::vector<float> whole(heads.queryWidth()), single(heads.queryWidth());
+    Attention::run(pool, q.data(), 1, k.data(), v.data(), keys, heads, keys - 1, whole.data());
+    for (std::size_t h = 0; h < heads.queryHeads; ++h)
+        Attention::oneQuery(q.data() + h * 16, k.data() + h * 16, v.data() + h * 16, keys, heads.keyValueWidth(), 16,
+                            single.data() + h * 16);
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_NEAR(single[i], whole[i], 1e-5) << i;
+}
+
 } // namespace TensorKernels

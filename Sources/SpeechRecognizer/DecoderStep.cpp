@@ -1,0 +1,169 @@
+#include "SpeechRecognizer/DecoderStep.h"
+
+#include "SpeechRecognizer/WhisperLayers.h"
+#include "SpeechRecognizer/WhisperModel.h"
+#include "TensorKernels/Attention.h"
+#include "TensorKernels/MatMul.h"
+#include "TensorKernels/VectorKernels.h"
+
+#include <algorithm>
+
+namespace SpeechRecognizer {
+
+using namespace TensorKernels;
+
+namespace {
+
+// Parts per thread of a projection: enough to even out the threads, few enough that each
+// part streams a long run of rows.
+constexpr std::size_t partsPerThread = 3;
+constexpr std::size_t smallestPart = 16;
+
+} // namespace
+
+DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
+    : pool_(pool)
+    , model_(model)
+    , width_(static_cast<std::size_t>(model.hyper().textState))
+    , heads_(static_cast<std::size_t>(model.hyper().textHeads))
+    , x_(width_)
+    , input_(width_)
+    , qkv_(3 * width_)
+    , attended_(width_)
+    , hidden_(4 * width_)
+    , logits_(model.tokenEmbedding.rows)
+{
+    buildPhases();
+}
+
+DecoderStep::Rows DecoderStep::split(std::size_t rows) const
+{
+    const std::size_t parts = partsPerThread * static_cast<std::size_t>(pool_.size());
+    return {rows, std::max(smallestPart, (rows + parts - 1) / parts)};
+}
+
+const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::size_t position, const Caches& caches)
+{
+    x_ = x;
+    position_ = position;
+    caches_ = caches;
+    const auto& first = model_.decoderBlocks.front().selfAttention.norm;
+    normalize(first.gamma, first.beta);
+    pool_.run(phases_);
+    return logits_;
+}
+
+void DecoderStep::normalize(const std::vector<float>& gamma, const std::vector<float>& beta)
+{
+    VectorKernels::layerNorm(x_.data(), width_, gamma.data(), beta.data(), WhisperLayers::layerNormEpsilon,
+                             input_.data());
+    quantized_.quantize(input_.data(), width_);
+}
+
+void DecoderStep::buildPhases()
+{
+    for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer)
+        addLayer(layer);
+    phases_.back().after = [this] { normalize(model_.decoderNorm.gamma, model_.decoderNorm.beta); };
+    const Rows vocabulary = split(model_.tokenEmbedding.rows);
+    phases_.push_back({vocabulary.items(), [this, vocabulary](std::size_t item) {
+                           const std::size_t first = item * vocabulary.perItem;
+                           const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
+                           MatMul::rows(model_.tokenEmbedding, input_.data(), quantized_, first, count,
+                                        logits_.data() + first);
+                       },
+                       {}});
+}
+
+void DecoderStep::addLayer(std::size_t layer)
+{
+    const TransformerBlock& block = model_.decoderBlocks[layer];
+    const std::size_t w = width_;
+    const std::size_t headWidth = w / heads_;
+    const Rows square = split(w);
+
+    // Rows of a projection of input_/quantized_ (or `from`), with the bias added, then
+    // `finish` applied to the part: out[first..first+count).
+    const auto projection = [this](const LinearWeights& layerWeights, Rows rows, const float* from, auto finish) {
+        return [this, &layerWeights, rows, from, finish](std::size_t item) {
+            const std::size_t first = item * rows.perItem;
+            const std::size_t count = std::min(rows.perItem, rows.rows - first);
+            float part[1024];
+            for (std::size_t done = 0; done < count; done += std::size(part)) {
+                const std::size_t n = std::min(std::size(part), count - done);
+                MatMul::rows(layerWeights.weight, from, quantized_, first + done, n, part);
+                for (std::size_t k = 0; k < n; ++k)
+                    part[k] += layerWeights.bias.empty() ? 0.0f : layerWeights.bias[first + done + k];
+                finish(first + done, part, n);
+            }
+        };
+    };
+    const auto storeTo = [](float* out) {
+        return [out](std::size_t first, const float* part, std::size_t n) { std::copy_n(part, n, out + first); };
+    };
+    const auto addToResidual = [this](std::size_t first, const float* part, std::size_t n) {
+        VectorKernels::add(x_.data() + first, part, n);
+    };
+    const auto quantizeAttended = [this] { quantized_.quantize(attended_.data(), width_); };
+
+    // Self-attention: query, key and value of the token; its key and value join the cache.
+    const AttentionWeights& self = block.selfAttention;
+    phases_.push_back({3 * square.items(),
+                       [this, &self, w, square](std::size_t item) {
+                           const std::size_t perMatrix = (w + square.perItem - 1) / square.perItem;
+                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
+                           const std::size_t m = item / perMatrix;
+                           const std::size_t first = item % perMatrix * square.perItem;
+                           const std::size_t count = std::min(square.perItem, w - first);
+                           float* out = qkv_.data() + m * w + first;
+                           MatMul::rows(matrices[m]->weight, input_.data(), quantized_, first, count, out);
+                           if (!matrices[m]->bias.empty())
+                               VectorKernels::add(out, matrices[m]->bias.data() + first, count);
+                       },
+                       [this, layer, w] {
+                           std::copy_n(qkv_.data() + w, w, (*caches_.selfKeys)[layer].data() + position_ * w);
+                           std::copy_n(qkv_.data() + 2 * w, w, (*caches_.selfValues)[layer].data() + position_ * w);
+                       }});
+    phases_.push_back({heads_,
+                       [this, layer, w, headWidth](std::size_t head) {
+                           const std::size_t column = head * headWidth;
+                           Attention::oneQuery(qkv_.data() + column, (*caches_.selfKeys)[layer].data() + column,
+                                               (*caches_.selfValues)[layer].data() + column, position_ + 1, w,
+                                               headWidth, attended_.data() + column);
+                       },
+                       quantizeAttended});
+    phases_.push_back({square.items(), projection(self.out, square, attended_.data(), addToResidual),
+                       [this, &block] { normalize(block.crossAttention.norm.gamma, block.crossAttention.norm.beta); }});
+
+    // Cross-attention over the encoded audio.
+    const AttentionWeights& cross = block.crossAttention;
+    phases_.push_back({square.items(), projection(cross.query, square, input_.data(), storeTo(qkv_.data())), {}});
+    phases_.push_back({heads_,
+                       [this, layer, w, headWidth](std::size_t head) {
+                           const std::size_t column = head * headWidth;
+                           Attention::oneQuery(qkv_.data() + column, (*caches_.crossKeys)[layer].data() + column,
+                                               (*caches_.crossValues)[layer].data() + column,
+                                               caches_.audioPositions, w, headWidth, attended_.data() + column);
+                       },
+                       quantizeAttended});
+    phases_.push_back({square.items(), projection(cross.out, square, attended_.data(), addToResidual),
+                       [this, &block] { normalize(block.mlpNorm.gamma, block.mlpNorm.beta); }});
+
+    // Feed-forward: GELU on the wide layer, then back into the residual.
+    const Rows wide = split(4 * w);
+    phases_.push_back({wide.items(),
+                       projection(block.mlpUp, wide, input_.data(),
+                                  [this](std::size_t first, const float* part, std::size_t n) {
+                                      std::copy_n(part, n, hidden_.data() + first);
+                                      VectorKernels::gelu(hidden_.data() + first, n);
+                                  }),
+                       [this] { quantized_.quantize(hidden_.data(), 4 * width_); }});
+    const bool last = layer + 1 == model_.decoderBlocks.size();
+    phases_.push_back({square.items(), projection(block.mlpDown, square, hidden_.data(), addToResidual), {}});
+    if (!last) {
+        const auto& next = model_.decoderBlocks[layer + 1].selfAttention.norm;
+        phases_.back().after = [this, &next] { normalize(next.gamma, next.beta); };
+    }
+}
+
+} // namespace SpeechRecognizer

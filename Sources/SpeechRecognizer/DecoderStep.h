@@ -1,0 +1,68 @@
+#pragma once
+
+#include "TensorKernels/QuantizedRow.h"
+#include "TensorKernels/ThreadPool.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace SpeechRecognizer {
+
+class WhisperModel;
+
+// The decoder's step for one token, the step that greedy decoding repeats, as a single job
+// of the pool: per layer the projections split by rows of their weights and the attention
+// split by heads, each a phase, with the normalisations, cache writes and quantisation of
+// the next input in the steps between phases. The threads meet once per token instead of
+// several times per layer, and the vocabulary projection streams its rows in a few large
+// parts per thread.
+class DecoderStep {
+public:
+    // The caches the step reads and appends to, owned by the decoder: per layer
+    // [textContext x width] self-attention keys and values, [positions x width] cross ones.
+    struct Caches {
+        std::vector<std::vector<float>>* selfKeys;
+        std::vector<std::vector<float>>* selfValues;
+        const std::vector<std::vector<float>>* crossKeys;
+        const std::vector<std::vector<float>>* crossValues;
+        std::size_t audioPositions;
+    };
+
+    DecoderStep(TensorKernels::ThreadPool& pool, const WhisperModel& model);
+
+    // The logits after the token whose embedding plus position is x, at position `position`
+    // of the caches, which gain its keys and values.
+    const std::vector<float>& run(const std::vector<float>& x, std::size_t position, const Caches& caches);
+
+private:
+    // A projection's rows in parts for the phase items.
+    struct Rows {
+        std::size_t rows;
+        std::size_t perItem;
+        std::size_t items() const { return (rows + perItem - 1) / perItem; }
+    };
+
+    Rows split(std::size_t rows) const;
+    void buildPhases();
+    void addLayer(std::size_t layer);
+    // The normalised residual as the input of the next projections.
+    void normalize(const std::vector<float>& gamma, const std::vector<float>& beta);
+
+    TensorKernels::ThreadPool& pool_;
+    const WhisperModel& model_;
+    std::size_t width_;
+    std::size_t heads_;
+    std::vector<TensorKernels::ThreadPool::Phase> phases_;
+
+    std::size_t position_ = 0;
+    Caches caches_{};
+    std::vector<float> x_;        // the residual stream
+    std::vector<float> input_;    // the input of the open projections
+    TensorKernels::QuantizedRow quantized_; // the same, rounded for the integer products
+    std::vector<float> qkv_;      // query, key and value
+    std::vector<float> attended_;
+    std::vector<float> hidden_;
+    std::vector<float> logits_;
+};
+
+} // namespace SpeechRecognizer
