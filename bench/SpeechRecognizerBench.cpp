@@ -42,8 +42,7 @@ double seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename Work>
-double bestOf(int runs, Work work)
+template <typename Work> double bestOf(int runs, Work work)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
@@ -106,7 +105,8 @@ double bandwidthGBs(ThreadPool& pool)
     const double time = bestOf(5, [&] {
         pool.parallelFor(parts, [&](std::size_t p) {
             const float* chunk = buffer.data() + p * (n / parts);
-            sums[p] = VectorKernels::dot(WeightType::F32, reinterpret_cast<const std::uint8_t*>(chunk), chunk, n / parts);
+            sums[p] =
+                VectorKernels::dot(WeightType::F32, reinterpret_cast<const std::uint8_t*>(chunk), chunk, n / parts);
         });
     });
     return static_cast<double>(n) * 4.0 / time / 1e9;
@@ -172,8 +172,8 @@ std::vector<float> testAudio()
 }
 
 // The encoder on clips of 5, 8 and 30 s; returns the 5-s encoding and its time.
-std::vector<float> benchEncoder(const std::string& name, const Machine& machine, const SpeechRecognizer::SpeechRecognizer& r,
-                                bool report, double& fiveSecondTime)
+std::vector<float> benchEncoder(const std::string& name, const Machine& machine,
+                                const SpeechRecognizer::SpeechRecognizer& r, bool report, double& fiveSecondTime)
 {
     const WhisperModel& model = r.model();
     ThreadPool& pool = r.pool();
@@ -235,10 +235,12 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
         decoder.decode(start, {start.size() - 1});
         const int steps = 16;
         int token = 1000;
-        const double perToken = bestOf(5, [&] {
-            for (int i = 0; i < steps; ++i)
-                decoder.decode({token++}, {0});
-        }) / steps;
+        const double perToken = bestOf(5,
+                                       [&] {
+                                           for (int i = 0; i < steps; ++i)
+                                               decoder.decode({token++}, {0});
+                                       })
+                                / steps;
         const double bandwidth = decoderBytesPerToken(model) / perToken / 1e9;
         std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth  "
                     "5-s stage %6.1f ms (encoder %6.1f ms)\n",

@@ -22,16 +22,16 @@ constexpr std::size_t smallestPart = 16;
 } // namespace
 
 DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
-    : pool_(pool)
-    , model_(model)
-    , width_(static_cast<std::size_t>(model.hyper().textState))
-    , heads_(static_cast<std::size_t>(model.hyper().textHeads))
-    , x_(width_)
-    , input_(width_)
-    , qkv_(3 * width_)
-    , attended_(width_)
-    , hidden_(4 * width_)
-    , logits_(model.tokenEmbedding.rows)
+    : pool_(pool),
+      model_(model),
+      width_(static_cast<std::size_t>(model.hyper().textState)),
+      heads_(static_cast<std::size_t>(model.hyper().textHeads)),
+      x_(width_),
+      input_(width_),
+      qkv_(3 * width_),
+      attended_(width_),
+      hidden_(4 * width_),
+      logits_(model.tokenEmbedding.rows)
 {
     buildPhases();
 }
@@ -66,7 +66,8 @@ void DecoderStep::buildPhases()
         addLayer(layer);
     phases_.back().after = [this] { normalize(model_.decoderNorm.gamma, model_.decoderNorm.beta); };
     const Rows vocabulary = split(model_.tokenEmbedding.rows);
-    phases_.push_back({vocabulary.items(), [this, vocabulary](std::size_t item) {
+    phases_.push_back({vocabulary.items(),
+                       [this, vocabulary](std::size_t item) {
                            const std::size_t first = item * vocabulary.perItem;
                            const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
                            MatMul::rows(model_.tokenEmbedding, input_.data(), quantized_, first, count,
@@ -142,8 +143,8 @@ void DecoderStep::addLayer(std::size_t layer)
                        [this, layer, w, headWidth](std::size_t head) {
                            const std::size_t column = head * headWidth;
                            Attention::oneQuery(qkv_.data() + column, (*caches_.crossKeys)[layer].data() + column,
-                                               (*caches_.crossValues)[layer].data() + column,
-                                               caches_.audioPositions, w, headWidth, attended_.data() + column);
+                                               (*caches_.crossValues)[layer].data() + column, caches_.audioPositions, w,
+                                               headWidth, attended_.data() + column);
                        },
                        quantizeAttended});
     phases_.push_back({square.items(), projection(cross.out, square, attended_.data(), addToResidual),

@@ -56,10 +56,10 @@ private:
 
     std::size_t position_ = 0;
     Caches caches_{};
-    std::vector<float> x_;        // the residual stream
-    std::vector<float> input_;    // the input of the open projections
+    std::vector<float> x_;                  // the residual stream
+    std::vector<float> input_;              // the input of the open projections
     TensorKernels::QuantizedRow quantized_; // the same, rounded for the integer products
-    std::vector<float> qkv_;      // query, key and value
+    std::vector<float> qkv_;                // query, key and value
     std::vector<float> attended_;
     std::vector<float> hidden_;
     std::vector<float> logits_;

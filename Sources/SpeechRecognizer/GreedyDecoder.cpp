@@ -60,7 +60,7 @@ std::vector<int> startSequence(const Tokenizers::WhisperSpecialTokens& special, 
     return tokens;
 }
 
-}
+} // namespace
 
 WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
                                      const DecodingOptions& options, int languageToken)
@@ -75,8 +75,8 @@ WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::
     result.noSpeechProbability = probabilities(logits, 0, vocabulary)[static_cast<std::size_t>(special.noSpeech)];
     logits.erase(logits.begin(), logits.begin() + static_cast<long>(vocabulary));
 
-    const int always[] = {special.transcribe, special.translate, special.startOfTranscript, special.startOfPrevious,
-                          special.startOfLm, special.noSpeech};
+    const int always[] = {special.transcribe,      special.translate, special.startOfTranscript,
+                          special.startOfPrevious, special.startOfLm, special.noSpeech};
     std::size_t generated = 0;
     for (;;) {
         for (int token : always)
@@ -93,8 +93,8 @@ WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::
         if (best == special.endOfText)
             break;
         result.tokens.push_back(best);
-        if (generated >= static_cast<std::size_t>(std::max(options.sampleLength, 1)) ||
-            decoder.length() >= decoder.capacity())
+        if (generated >= static_cast<std::size_t>(std::max(options.sampleLength, 1))
+            || decoder.length() >= decoder.capacity())
             break;
         logits = decoder.decode({best}, {0});
     }

@@ -37,13 +37,11 @@ const std::vector<float>& dftBasis()
     return basis;
 }
 
-}
+} // namespace
 
 LogMelSpectrogram::LogMelSpectrogram(ThreadPool& pool, const float* samples, std::size_t count,
                                      const std::vector<float>& filters, int bins)
-    : bins_(bins)
-    , frames_(count / hop + windowFrames)
-    , values_(frames_ * static_cast<std::size_t>(bins), silentLog)
+    : bins_(bins), frames_(count / hop + windowFrames), values_(frames_ * static_cast<std::size_t>(bins), silentLog)
 {
     // Frames whose window lies wholly in the appended silence keep the floor.
     const std::size_t audible = std::min(frames_, (count + fftSize / 2 + hop - 1) / hop);

@@ -20,11 +20,11 @@ public:
     static constexpr int windowFrames = 3000;
 
     // filters: [bins x 201]
-    LogMelSpectrogram(TensorKernels::ThreadPool& pool, const float* samples, std::size_t count, const std::vector<float>& filters,
-                      int bins);
+    LogMelSpectrogram(TensorKernels::ThreadPool& pool, const float* samples, std::size_t count,
+                      const std::vector<float>& filters, int bins);
 
     int bins() const { return bins_; }
-    std::size_t frames() const { return frames_; }      // content frames plus the 30-s window
+    std::size_t frames() const { return frames_; } // content frames plus the 30-s window
     std::size_t contentFrames() const { return frames_ - windowFrames; }
     const float* frame(std::size_t t) const { return values_.data() + t * static_cast<std::size_t>(bins_); }
     float at(int bin, std::size_t t) const { return frame(t)[bin]; }

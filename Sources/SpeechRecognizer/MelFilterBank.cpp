@@ -22,7 +22,7 @@ double melToHz(double mel)
     return mel < breakMel ? mel * linearStep : breakHz * std::exp(logStep * (mel - breakMel));
 }
 
-}
+} // namespace
 
 std::vector<float> MelFilterBank::slaney(int bins)
 {

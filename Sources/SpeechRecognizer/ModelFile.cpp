@@ -24,7 +24,7 @@ std::shared_ptr<const MappedFile> map(const std::string& path)
     }
 }
 
-}
+} // namespace
 
 std::size_t TensorRecord::elements() const
 {
@@ -36,19 +36,14 @@ std::size_t TensorRecord::elements() const
 
 class ModelFile::Reader {
 public:
-    Reader(const MappedFile& file, const std::string& path)
-        : data_(file.data())
-        , size_(file.size())
-        , path_(path)
-    {
-    }
+    Reader(const MappedFile& file, const std::string& path) : data_(file.data()), size_(file.size()), path_(path) {}
 
     bool atEnd() const { return offset_ == size_; }
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw SpeechRecognizerError("The speech model file " + path_ + " is damaged: " + what + " (at byte " +
-                                    std::to_string(offset_) + ").");
+        throw SpeechRecognizerError("The speech model file " + path_ + " is damaged: " + what + " (at byte "
+                                    + std::to_string(offset_) + ").");
     }
 
     const std::uint8_t* take(std::size_t bytes, const char* what)
@@ -82,9 +77,7 @@ private:
     std::string path_;
 };
 
-ModelFile::ModelFile(const std::string& path)
-    : path_(path)
-    , file_(map(path))
+ModelFile::ModelFile(const std::string& path) : path_(path), file_(map(path))
 {
     Reader reader(*file_, path);
     readHeader(reader);
@@ -153,8 +146,9 @@ void ModelFile::readTensor(Reader& reader)
             reader.fail("a tensor is implausibly large");
         elements *= size;
     }
-    const std::string name(reinterpret_cast<const char*>(reader.take(static_cast<std::size_t>(nameLength), "a tensor name")),
-                           static_cast<std::size_t>(nameLength));
+    const std::string name(
+        reinterpret_cast<const char*>(reader.take(static_cast<std::size_t>(nameLength), "a tensor name")),
+        static_cast<std::size_t>(nameLength));
     const std::size_t rowBytes = WeightTypeInfo::rowBytes(record.type, record.shape.back());
     if (rowBytes == 0)
         reader.fail("tensor " + name + " has rows that are not whole blocks");

@@ -24,18 +24,16 @@ namespace {
 constexpr std::size_t windowFrames = LogMelSpectrogram::windowFrames;
 constexpr std::size_t framesPerSecond = LogMelSpectrogram::sampleRate / LogMelSpectrogram::hop;
 
-}
+} // namespace
 
 SpeechRecognizer::SpeechRecognizer(std::unique_ptr<const WhisperModel> model, const RecognizerOptions& options)
-    : model_(std::move(model))
-    , options_(options)
-    , pool_(std::make_unique<ThreadPool>(options.threadCount))
+    : model_(std::move(model)), options_(options), pool_(std::make_unique<ThreadPool>(options.threadCount))
 {
     if (model_->vocabulary().empty())
         return;
     try {
-        tokenizer_ = std::make_unique<Tokenizers::WhisperTokenizer>(model_->vocabulary(),
-                                                                     model_->hyper().vocabularySize);
+        tokenizer_ =
+            std::make_unique<Tokenizers::WhisperTokenizer>(model_->vocabulary(), model_->hyper().vocabularySize);
     } catch (const Tokenizers::TokenizerError& error) {
         throw SpeechRecognizerError(std::string("The vocabulary of the speech model is not usable: ") + error.what());
     }
@@ -98,7 +96,8 @@ LanguageDetection SpeechRecognizer::detectLanguage(const std::vector<float>& sam
     const std::size_t positions = options_.audioPositions(std::min(mel.contentFrames(), windowFrames));
     WhisperDecoder decoder(*pool_, *model_);
     decoder.setAudio(WhisperEncoder::encode(*pool_, *model_, mel, 0, positions), positions);
-    const std::vector<float> logProbabilities = GreedyDecoder::languageLogProbabilities(decoder, model_->specialTokens());
+    const std::vector<float> logProbabilities =
+        GreedyDecoder::languageLogProbabilities(decoder, model_->specialTokens());
 
     LanguageDetection detection;
     const auto codes = model_->specialTokens().languageCodes();
@@ -130,12 +129,12 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
         decoder.setAudio(WhisperEncoder::encode(*pool_, *model_, mel, seek, positions), positions);
         if (!languageToken) {
             const std::vector<float> scores = GreedyDecoder::languageLogProbabilities(decoder, special);
-            languageToken = special.firstLanguage +
-                            static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+            languageToken = special.firstLanguage
+                            + static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
         }
         const WindowDecoding window = GreedyDecoder::decode(decoder, special, options, *languageToken);
-        if (window.noSpeechProbability > options.noSpeechThreshold &&
-            window.averageLogProbability < options.logProbThreshold)
+        if (window.noSpeechProbability > options.noSpeechThreshold
+            && window.averageLogProbability < options.logProbThreshold)
             continue;
         TranscriptionResult result;
         result.tokens = window.tokens;

@@ -46,7 +46,8 @@ public:
     // probabilities for each of the model's languages.
     LanguageDetection detectLanguage(const std::vector<float>& samples) const;
     // One result per 30-s window that holds speech.
-    std::vector<TranscriptionResult> transcribe(const std::vector<float>& samples, const DecodingOptions& options) const;
+    std::vector<TranscriptionResult> transcribe(const std::vector<float>& samples,
+                                                const DecodingOptions& options) const;
 
     // None when the model file carries no vocabulary.
     const Tokenizers::WhisperTokenizer* tokenizer() const { return tokenizer_.get(); }

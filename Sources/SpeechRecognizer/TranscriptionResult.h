@@ -7,8 +7,8 @@ namespace SpeechRecognizer {
 
 // The decoded text of one 30-s window.
 struct TranscriptionResult {
-    std::string text;      // as decoded, with its leading blank
-    std::string language;  // the code the window was decoded in
+    std::string text;        // as decoded, with its leading blank
+    std::string language;    // the code the window was decoded in
     std::vector<int> tokens; // text tokens, without the end of text
     double averageLogProbability = 0.0;
     double noSpeechProbability = 0.0;

@@ -15,10 +15,7 @@ namespace SpeechRecognizer {
 using namespace TensorKernels;
 
 WhisperDecoder::WhisperDecoder(ThreadPool& pool, const WhisperModel& model)
-    : pool_(pool)
-    , model_(model)
-    , width_(static_cast<std::size_t>(model.hyper().textState))
-    , step_(pool, model)
+    : pool_(pool), model_(model), width_(static_cast<std::size_t>(model.hyper().textState)), step_(pool, model)
 {
     const std::size_t layers = model.decoderBlocks.size();
     selfKeys_.assign(layers, std::vector<float>(capacity() * width_));
@@ -81,7 +78,8 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
 
     std::vector<float> picked(rows.size() * width_);
     for (std::size_t r = 0; r < rows.size(); ++r)
-        std::copy_n(x.begin() + static_cast<long>(rows[r] * width_), width_, picked.begin() + static_cast<long>(r * width_));
+        std::copy_n(x.begin() + static_cast<long>(rows[r] * width_), width_,
+                    picked.begin() + static_cast<long>(r * width_));
     const std::vector<float> normed = WhisperLayers::layerNorm(pool_, picked, rows.size(), model_.decoderNorm);
     std::vector<float> logits(rows.size() * vocabulary);
     MatMul::multiply(pool_, normed.data(), rows.size(), model_.tokenEmbedding, nullptr, logits.data());

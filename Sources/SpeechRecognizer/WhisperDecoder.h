@@ -43,9 +43,9 @@ private:
     std::size_t width_;
     std::size_t length_ = 0;
     std::size_t audioPositions_ = 0;
-    std::vector<std::vector<float>> selfKeys_;    // per layer [textContext x width]
+    std::vector<std::vector<float>> selfKeys_; // per layer [textContext x width]
     std::vector<std::vector<float>> selfValues_;
-    std::vector<std::vector<float>> crossKeys_;   // per layer [positions x width]
+    std::vector<std::vector<float>> crossKeys_; // per layer [positions x width]
     std::vector<std::vector<float>> crossValues_;
     DecoderStep step_;
 };

@@ -42,13 +42,13 @@ void encoderBlock(ThreadPool& pool, const WhisperModel& model, const Transformer
     const auto qkv = TransformerOps::linears(pool, normed.data(), positions, {&a.query, &a.key, &a.value});
     std::vector<float> attended(positions * width);
     const auto heads = static_cast<std::size_t>(model.hyper().audioHeads);
-    Attention::run(pool, qkv[0].data(), positions, qkv[1].data(), qkv[2].data(), positions, {heads, heads, width / heads},
-                   std::nullopt, attended.data());
+    Attention::run(pool, qkv[0].data(), positions, qkv[1].data(), qkv[2].data(), positions,
+                   {heads, heads, width / heads}, std::nullopt, attended.data());
     TransformerOps::add(pool, x, TransformerOps::linear(pool, attended.data(), positions, a.out));
     WhisperLayers::feedForward(pool, block, x, positions);
 }
 
-}
+} // namespace
 
 std::vector<float> WhisperEncoder::encode(ThreadPool& pool, const WhisperModel& model, const LogMelSpectrogram& mel,
                                           std::size_t firstFrame, std::size_t positions)
@@ -57,12 +57,12 @@ std::vector<float> WhisperEncoder::encode(ThreadPool& pool, const WhisperModel& 
     const auto bins = static_cast<std::size_t>(mel.bins());
     const std::size_t frames = 2 * positions;
 
-    const std::vector<float> melColumns = unfold(pool, frames, frames, bins, 1,
-                                                 [&](std::size_t t) { return mel.frame(firstFrame + t); });
+    const std::vector<float> melColumns =
+        unfold(pool, frames, frames, bins, 1, [&](std::size_t t) { return mel.frame(firstFrame + t); });
     std::vector<float> hidden = TransformerOps::linear(pool, melColumns.data(), frames, model.conv1);
     TransformerOps::gelu(pool, hidden);
-    const std::vector<float> hiddenColumns = unfold(pool, positions, frames, width, 2,
-                                                    [&](std::size_t t) { return hidden.data() + t * width; });
+    const std::vector<float> hiddenColumns =
+        unfold(pool, positions, frames, width, 2, [&](std::size_t t) { return hidden.data() + t * width; });
     std::vector<float> x = TransformerOps::linear(pool, hiddenColumns.data(), positions, model.conv2);
     TransformerOps::gelu(pool, x);
     const std::vector<float> positionRows(model.audioPositions.begin(),

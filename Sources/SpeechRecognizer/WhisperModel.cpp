@@ -20,14 +20,11 @@ void require(bool condition, const std::string& path, const std::string& what)
         throw SpeechRecognizerError("The speech model file " + path + " is not usable: " + what + ".");
 }
 
-}
+} // namespace
 
 class WhisperModel::Loader {
 public:
-    explicit Loader(const ModelFile& file)
-        : file_(file)
-    {
-    }
+    explicit Loader(const ModelFile& file) : file_(file) {}
 
     const TensorRecord& record(const std::string& name)
     {
@@ -42,7 +39,8 @@ public:
     {
         const TensorRecord& r = record(name);
         require(r.elements() == count, file_.path(),
-                "the tensor " + name + " has " + std::to_string(r.elements()) + " values instead of " + std::to_string(count));
+                "the tensor " + name + " has " + std::to_string(r.elements()) + " values instead of "
+                    + std::to_string(count));
         std::vector<float> values(count);
         Quantization::dequantize(r.type, r.data, values.data(), count);
         return values;
@@ -108,16 +106,16 @@ private:
 };
 
 WhisperModel::WhisperModel(const ModelFile& file)
-    : mapping_(file.mapping())
-    , hyper_(file.hyperParameters())
-    , melFilters_(file.melFilters())
-    , vocabulary_(file.vocabulary())
+    : mapping_(file.mapping()),
+      hyper_(file.hyperParameters()),
+      melFilters_(file.melFilters()),
+      vocabulary_(file.vocabulary())
 {
     const std::string& path = file.path();
     const auto special = Tokenizers::WhisperSpecialTokens::forVocabularySize(hyper_.vocabularySize);
     require(special.has_value() && hyper_.vocabularySize >= 51865, path,
-            "only multilingual models are supported, and its vocabulary size " +
-                std::to_string(hyper_.vocabularySize) + " is not one of them");
+            "only multilingual models are supported, and its vocabulary size " + std::to_string(hyper_.vocabularySize)
+                + " is not one of them");
     special_ = *special;
     require(hyper_.audioContext == windowPositions, path, "its audio context is not 1500 positions");
     require(hyper_.textContext <= maxTextContext, path, "its text context is too large");
@@ -141,7 +139,8 @@ WhisperModel::WhisperModel(const ModelFile& file)
         encoderBlocks.push_back(loader.block("encoder.blocks." + std::to_string(i), width, false));
     encoderNorm = loader.norm("encoder.ln_post", width);
 
-    tokenEmbedding = loader.matrix("decoder.token_embedding.weight", static_cast<std::size_t>(hyper_.vocabularySize), width);
+    tokenEmbedding =
+        loader.matrix("decoder.token_embedding.weight", static_cast<std::size_t>(hyper_.vocabularySize), width);
     textPositions = loader.floats("decoder.positional_embedding", static_cast<std::size_t>(hyper_.textContext) * width);
     for (int i = 0; i < hyper_.textLayers; ++i)
         decoderBlocks.push_back(loader.block("decoder.blocks." + std::to_string(i), width, true));

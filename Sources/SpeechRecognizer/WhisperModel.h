@@ -41,12 +41,12 @@ public:
 
     TensorKernels::LinearWeights conv1; // [width x melBins*3]
     TensorKernels::LinearWeights conv2; // [width x width*3]
-    std::vector<float> audioPositions; // [audioContext x width]
+    std::vector<float> audioPositions;  // [audioContext x width]
     std::vector<TransformerBlock> encoderBlocks;
     TensorKernels::LayerNormWeights encoderNorm;
 
     TensorKernels::WeightMatrix tokenEmbedding; // [vocabulary x width], also the output projection
-    std::vector<float> textPositions; // [textContext x width]
+    std::vector<float> textPositions;           // [textContext x width]
     std::vector<TransformerBlock> decoderBlocks;
     TensorKernels::LayerNormWeights decoderNorm;
 

@@ -33,8 +33,8 @@ void run(ThreadPool& pool, const float* queries, std::size_t queryCount, const f
 // One query of one head against keyCount keys and values of headWidth columns whose rows
 // lie keyStride floats apart (a head's columns of a cache, say), on the calling thread:
 // the step of decoding one token, where the caller spreads the heads over its threads.
-void oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount,
-              std::size_t keyStride, std::size_t headWidth, float* out);
+void oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount, std::size_t keyStride,
+              std::size_t headWidth, float* out);
 
 } // namespace Attention
 

@@ -20,7 +20,10 @@ constexpr std::size_t largestInputChunk = 512;
 constexpr std::size_t smallestInputChunk = 128;
 constexpr std::size_t tasksPerThread = 3;
 
-std::size_t divideUp(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
+std::size_t divideUp(std::size_t a, std::size_t b)
+{
+    return (a + b - 1) / b;
+}
 
 // A block of weight rows of one product times a block of input rows.
 struct Tile {
@@ -49,7 +52,8 @@ void runGemv(const Tile& t, const float* x, const std::vector<QuantizedRow>& qua
 
 // The input rows quantised once for all products with quantised weights (they share the
 // input, so they share its width); empty when there are none.
-const std::vector<QuantizedRow>& quantizedInputs(const float* x, std::size_t m, std::span<const MatMul::Product> products)
+const std::vector<QuantizedRow>& quantizedInputs(const float* x, std::size_t m,
+                                                 std::span<const MatMul::Product> products)
 {
     thread_local std::vector<QuantizedRow> rows;
     rows.clear();
@@ -139,7 +143,8 @@ void MatMul::rows(const WeightMatrix& w, const float* x, const QuantizedRow& xq,
                          : VectorKernels::dot(w.type, w.row(first + k), x, w.cols);
 }
 
-void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y)
+void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias,
+                      float* y)
 {
     const Product product{&w, bias, y};
     multiply(pool, x, m, std::span<const Product>(&product, 1));

@@ -68,26 +68,19 @@ Quantization::BlockValues Quantization::decodeBlock(WeightType type, const std::
     b.d = halfAt(block);
     const std::uint8_t* afterScale = block + halfBytes;
     switch (type) {
-    case WeightType::Q8_0:
-        std::memcpy(b.values, afterScale, weights);
-        break;
-    case WeightType::Q4_0:
-        nibbleValues(afterScale, 0, 8, b.values);
-        break;
+    case WeightType::Q8_0: std::memcpy(b.values, afterScale, weights); break;
+    case WeightType::Q4_0: nibbleValues(afterScale, 0, 8, b.values); break;
     case WeightType::Q4_1:
         b.m = halfAt(afterScale);
         nibbleValues(afterScale + halfBytes, 0, 0, b.values);
         break;
-    case WeightType::Q5_0:
-        nibbleValues(afterScale + highBitsBytes, highBitsAt(afterScale), 16, b.values);
-        break;
+    case WeightType::Q5_0: nibbleValues(afterScale + highBitsBytes, highBitsAt(afterScale), 16, b.values); break;
     case WeightType::Q5_1:
         b.m = halfAt(afterScale);
         nibbleValues(afterScale + halfBytes + highBitsBytes, highBitsAt(afterScale + halfBytes), 0, b.values);
         break;
     case WeightType::F32:
-    case WeightType::F16:
-        break;
+    case WeightType::F16: break;
     }
     return b;
 }

@@ -17,8 +17,7 @@ constexpr int phaseShift = 32;
 constexpr std::uint64_t itemMask = (std::uint64_t(1) << phaseShift) - 1;
 
 // Spins until done() holds or the spin time is over; returns done().
-template <typename Done>
-bool spinUntil(Done done)
+template <typename Done> bool spinUntil(Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + spinTime;
     for (unsigned i = 1;; ++i) {
@@ -49,8 +48,7 @@ struct ThreadPool::Job {
 
     bool done() const { return (cursor.load(std::memory_order_acquire) >> phaseShift) >= counts.size(); }
 
-    template <typename Step>
-    void guarded(Step step)
+    template <typename Step> void guarded(Step step)
     {
         try {
             step();
@@ -94,8 +92,7 @@ void ThreadPool::SpinLock::lock()
             CpuFeatures::spinPause();
 }
 
-ThreadPool::ThreadPool(int threadCount)
-    : threadCount_(threadCount > 0 ? threadCount : hardwareThreads())
+ThreadPool::ThreadPool(int threadCount) : threadCount_(threadCount > 0 ? threadCount : hardwareThreads())
 {
     for (int i = 1; i < threadCount_; ++i)
         workers_.emplace_back([this] { workerLoop(); });

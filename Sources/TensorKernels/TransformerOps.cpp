@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::size_t elementsPerTask = 1 << 14;
 
-template <typename Step>
-void inChunks(ThreadPool& pool, std::size_t n, Step step)
+template <typename Step> void inChunks(ThreadPool& pool, std::size_t n, Step step)
 {
     pool.parallelFor((n + elementsPerTask - 1) / elementsPerTask, [&](std::size_t task) {
         const std::size_t first = task * elementsPerTask;
@@ -38,7 +37,8 @@ std::vector<float> TransformerOps::layerNorm(ThreadPool& pool, const std::vector
     return out;
 }
 
-std::vector<float> TransformerOps::linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer)
+std::vector<float> TransformerOps::linear(ThreadPool& pool, const float* x, std::size_t rows,
+                                          const LinearWeights& layer)
 {
     std::vector<float> y(rows * layer.weight.rows);
     MatMul::multiply(pool, x, rows, layer.weight, layer.biasData(), y.data());

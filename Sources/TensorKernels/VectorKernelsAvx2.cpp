@@ -133,8 +133,7 @@ __attribute__((target("avx2"))) inline __m256i fifthBits(const std::uint8_t* p)
     return _mm256_and_si256(set, _mm256_set1_epi8(16));
 }
 
-template <WeightType type>
-constexpr std::size_t blockBytesOf()
+template <WeightType type> constexpr std::size_t blockBytesOf()
 {
     switch (type) {
     case WeightType::Q8_0: return QuantBlocks::q8_0Bytes;
@@ -145,8 +144,7 @@ constexpr std::size_t blockBytesOf()
     }
 }
 
-template <WeightType type>
-constexpr bool hasOffset = type == WeightType::Q4_1 || type == WeightType::Q5_1;
+template <WeightType type> constexpr bool hasOffset = type == WeightType::Q4_1 || type == WeightType::Q5_1;
 
 // The integer products of one block of weights with 32 quants.
 template <WeightType type>

@@ -28,7 +28,8 @@ std::vector<float> readNpzArray(const QString& path, const QByteArray& member, s
         return {};
     const QByteArray zip = file.readAll();
     const QByteArray wanted = member + ".npy";
-    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= zip.size(); at = zip.indexOf("PK\x03\x04", at + 4)) {
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= zip.size();
+         at = zip.indexOf("PK\x03\x04", at + 4)) {
         auto u16 = [&](qsizetype o) { return quint16(uchar(zip[at + o]) | uchar(zip[at + o + 1]) << 8); };
         auto u32 = [&](qsizetype o) { return quint32(u16(o)) | quint32(u16(o + 2)) << 16; };
         const quint16 method = u16(8), nameLength = u16(26), extraLength = u16(28);

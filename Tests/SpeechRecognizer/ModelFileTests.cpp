@@ -82,8 +82,8 @@ TEST_F(DamagedModel, IntactFileLoads)
 
 TEST_F(DamagedModel, TruncatedFilesAreRefused)
 {
-    for (qsizetype length : {qsizetype(0), qsizetype(3), qsizetype(20), melCountAt + 2, filtersAt + 1000, vocabularyAt + 2,
-                             tensorAt + 7, tensorAt + 30, good().size() / 2, good().size() - 1}) {
+    for (qsizetype length : {qsizetype(0), qsizetype(3), qsizetype(20), melCountAt + 2, filtersAt + 1000,
+                             vocabularyAt + 2, tensorAt + 7, tensorAt + 30, good().size() / 2, good().size() - 1}) {
         const std::string error = loadError(good().left(length));
         EXPECT_NE(error, "loaded") << length;
         EXPECT_NE(error.find("is damaged"), std::string::npos) << length << ": " << error;
@@ -109,18 +109,22 @@ TEST_F(DamagedModel, AbsurdOrInconsistentFieldsAreRefused)
         {"tensor larger than the file", patched(tensorAt + 12, 1 << 20), "ends inside"},
         {"English-only vocabulary", patched(vocabularySizeAt, 51864), "only multilingual"},
         {"more layers than tensors", patched(textLayersAt, 2), "is missing"},
-        {"fewer layers than tensors", [] {
+        {"fewer layers than tensors",
+         [] {
              QByteArray b = good();
              const std::int32_t zero = 0;
              std::memcpy(b.data() + hyperAt + 16, &zero, 4); // audio layers 0 is out of range
              return b;
-         }(), "out of range"},
-        {"shape that disagrees", [] {
+         }(),
+         "out of range"},
+        {"shape that disagrees",
+         [] {
              QByteArray b = patched(tensorAt + 16, 64); // [64, 80, 3] stored as [80, 64, 3]
              const std::int32_t outer = 80;
              std::memcpy(b.data() + tensorAt + 20, &outer, 4);
              return b;
-         }(), "wrong shape"},
+         }(),
+         "wrong shape"},
     };
     for (const auto& c : cases) {
         const std::string error = loadError(c.bytes);

@@ -99,9 +99,16 @@ TEST(Half, RoundTripsEveryHalfAndRoundsToNearestEven)
         ASSERT_EQ(Half::fromFloat(f), h) << h;
     }
     const std::pair<float, std::uint16_t> cases[] = {
-        {1.0f, 0x3c00}, {-2.0f, 0xc000}, {65504.0f, 0x7bff}, {65520.0f, 0x7c00}, {1e-8f, 0x0000},
-        {std::ldexp(1.0f, -24), 0x0001}, {std::ldexp(1.0f, -25), 0x0000}, {1.0f + std::ldexp(1.0f, -11), 0x3c00},
-        {1.0f + 3 * std::ldexp(1.0f, -11), 0x3c02}, {std::ldexp(3.0f, -25), 0x0002},
+        {1.0f, 0x3c00},
+        {-2.0f, 0xc000},
+        {65504.0f, 0x7bff},
+        {65520.0f, 0x7c00},
+        {1e-8f, 0x0000},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.0f, -25), 0x0000},
+        {1.0f + std::ldexp(1.0f, -11), 0x3c00},
+        {1.0f + 3 * std::ldexp(1.0f, -11), 0x3c02},
+        {std::ldexp(3.0f, -25), 0x0002},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(Half::fromFloat(value), expected) << value;
@@ -208,7 +215,8 @@ TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
         double sum = 0.0;
         for (std::size_t j = b * 32; j < (b + 1) * 32; ++j) {
             sum += x[j];
-            EXPECT_EQ(q.quants()[j], static_cast<int>(std::nearbyint(x[j] * (q.scales()[b] ? 1.0f / q.scales()[b] : 0.0f))))
+            EXPECT_EQ(q.quants()[j],
+                      static_cast<int>(std::nearbyint(x[j] * (q.scales()[b] ? 1.0f / q.scales()[b] : 0.0f))))
                 << j;
         }
         EXPECT_NEAR(q.sums()[b], sum, 1e-5);
@@ -217,8 +225,7 @@ TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
 
 TEST_P(BothKernels, IntegerDotsAreTheProductWithTheRoundedRow)
 {
-    for (WeightType type :
-         {WeightType::Q8_0, WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
+    for (WeightType type : {WeightType::Q8_0, WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
         for (std::size_t n : {32u, 1280u}) {
             const auto bytes = randomBlocks(type, 1, n, 22);
             std::vector<float> weights(n);
@@ -400,7 +407,11 @@ TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
         for (auto& n : c)
             ASSERT_EQ(n.load(), 1);
 
-    EXPECT_THROW(pool.parallelFor(10, [](std::size_t i) { if (i == 7) throw std::runtime_error("x"); }),
+    EXPECT_THROW(pool.parallelFor(10,
+                                  [](std::size_t i) {
+                                      if (i == 7)
+                                          throw std::runtime_error("x");
+                                  }),
                  std::runtime_error);
 }
 
@@ -430,7 +441,8 @@ TEST(ThreadPool, PhasesRunInOrderWithTheirAfterStepsBetween)
                                   ++completed[p];
                               },
                               [&, p] {
-                                  if (!earlierComplete(p) || completed[p].load() != counts[p] || afterRan[p].exchange(true))
+                                  if (!earlierComplete(p) || completed[p].load() != counts[p]
+                                      || afterRan[p].exchange(true))
                                       outOfOrder = true;
                               }});
         }
@@ -446,7 +458,12 @@ TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
     ThreadPool pool(3);
     std::atomic<int> ran{0};
     const std::vector<ThreadPool::Phase> phases = {
-        {5, [](std::size_t i) { if (i == 3) throw std::runtime_error("first"); }, {}},
+        {5,
+         [](std::size_t i) {
+             if (i == 3)
+                 throw std::runtime_error("first");
+         },
+         {}},
         {5, [&](std::size_t) { ++ran; }, [] { throw std::runtime_error("second"); }},
         {2, [&](std::size_t) { ++ran; }, {}},
     };

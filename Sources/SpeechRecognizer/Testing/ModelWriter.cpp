@@ -18,8 +18,7 @@ constexpr int quantizationVersion = 2;
 } // namespace
 
 ModelWriter::ModelWriter(const std::filesystem::path& path)
-    : path_(path)
-    , file_(path, std::ios::binary | std::ios::trunc)
+    : path_(path), file_(path, std::ios::binary | std::ios::trunc)
 {
     if (!file_)
         throw std::runtime_error("cannot write the model file " + path.string());
@@ -74,9 +73,7 @@ void ModelWriter::tensor(const std::string& name, const std::vector<std::size_t>
         int32(static_cast<int>(*it));
     bytes(name.data(), name.size());
     switch (type) {
-    case WeightType::F32:
-        bytes(values.data(), values.size() * sizeof(float));
-        return;
+    case WeightType::F32: bytes(values.data(), values.size() * sizeof(float)); return;
     case WeightType::F16: {
         std::vector<std::uint16_t> halves(values.size());
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -89,8 +86,7 @@ void ModelWriter::tensor(const std::string& name, const std::vector<std::size_t>
         bytes(blocks.data(), blocks.size());
         return;
     }
-    default:
-        throw std::runtime_error(std::string("cannot write tensors of type ") + WeightTypeInfo::name(type));
+    default: throw std::runtime_error(std::string("cannot write tensors of type ") + WeightTypeInfo::name(type));
     }
 }
 

@@ -94,8 +94,8 @@ std::vector<Tensor> tensorList(const SyntheticModel& m)
 
 WeightType storedType(const SyntheticModel& m, const Tensor& t)
 {
-    const bool keepsFloat = t.shape.size() == 1 || endsWith(t.name, "conv1.bias") || endsWith(t.name, "conv2.bias") ||
-                            endsWith(t.name, "positional_embedding");
+    const bool keepsFloat = t.shape.size() == 1 || endsWith(t.name, "conv1.bias") || endsWith(t.name, "conv2.bias")
+                            || endsWith(t.name, "positional_embedding");
     if (m.weights == WeightType::F32 || keepsFloat)
         return WeightType::F32;
     if (t.shape.size() == 3)
