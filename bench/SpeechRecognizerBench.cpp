@@ -2,10 +2,11 @@
 // small and large-v3-turbo in F16 and Q8_0, against the same run's sgemm throughput and
 // memory bandwidth, at 1, 2 and all threads.
 //
-// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--decoder-only] [variant...]
+// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [variant...]
 //   --folder DIR     where the model files are written once and kept (/tmp/ellowmarch-bench)
 //   --busy N         N threads of the bench spin for the whole run, a machine shared with
 //                    other work; the bandwidth figures are measured under the same load
+//   --threads N      only this thread count instead of 1, 2 and all
 //   --decoder-only   skips the encoder figures
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
 #include "SpeechRecognizer/LogMelSpectrogram.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv)
     std::string folder = "/tmp/ellowmarch-bench";
     int busy = 0;
     bool decoderOnly = false;
+    int onlyThreads = 0;
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -264,6 +266,8 @@ int main(int argc, char** argv)
             folder = argv[++i];
         else if (arg == "--busy" && i + 1 < argc)
             busy = std::atoi(argv[++i]);
+        else if (arg == "--threads" && i + 1 < argc)
+            onlyThreads = std::atoi(argv[++i]);
         else if (arg == "--decoder-only")
             decoderOnly = true;
         else
@@ -273,7 +277,7 @@ int main(int argc, char** argv)
     const BusyThreads load(busy);
     std::vector<Machine> machines;
     for (int threads : {1, 2, ThreadPool::hardwareThreads()}) {
-        if (!machines.empty() && machines.back().threads == threads)
+        if ((!machines.empty() && machines.back().threads == threads) || (onlyThreads && threads != onlyThreads))
             continue;
         ThreadPool pool(threads);
         machines.push_back({threads, sgemmGflops(pool), bandwidthGBs(pool)});
