@@ -149,9 +149,10 @@ QString HubClient::snapshot(const QString& repository, const QString& revision, 
 
 QString HubClient::cachedSnapshot(const Checked& checked, const HubError& error) const
 {
+    const bool hubUnavailable = error.kind() == HubError::Kind::network
+                                || (error.kind() == HubError::Kind::httpStatus && error.httpStatus() >= 500);
     const std::optional<QString> commit = cache_.cachedCommit(checked.repository, checked.revision);
-    if (error.kind() != HubError::Kind::network || !commit
-        || !QFileInfo(cache_.snapshotFolder(checked.repository, *commit)).isDir())
+    if (!hubUnavailable || !commit || !QFileInfo(cache_.snapshotFolder(checked.repository, *commit)).isDir())
         throw error;
     return cache_.snapshotFolder(checked.repository, *commit);
 }

@@ -52,7 +52,8 @@ public:
     // Brings the repository's files that match the glob patterns (all files for an empty
     // list) at the revision into the standard cache and returns the snapshot folder,
     // snapshots/<commit>. Files already in the cache are not downloaded again. When the hub
-    // cannot be reached at all, a snapshot of the revision already in the cache is returned.
+    // cannot be reached or fails with a server error, a snapshot of the revision already in
+    // the cache is returned.
     QString snapshot(const QString& repository, const QString& revision, const QStringList& patterns,
                      const DownloadOptions& options = {}) const;
 

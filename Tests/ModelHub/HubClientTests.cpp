@@ -151,6 +151,11 @@ TEST_F(HubClientTest, CachedFilesAreNotFetchedAgainAndServeWithoutTheHub)
     EXPECT_EQ(offline.snapshot("org/model", "main", {"*.bin"}), snapshot);
     EXPECT_EQ(offline.snapshot("org/model", commit_, {"*.bin"}), snapshot);
     EXPECT_EQ(failureKind([&] { offline.snapshot("org/model", "v2", {}); }), HubError::Kind::network);
+
+    // A hub failing with a server error is no better than none.
+    hub_.setUnavailable(true);
+    EXPECT_EQ(client().snapshot("org/model", "main", {"*.bin"}), snapshot);
+    EXPECT_EQ(failureKind([&] { client().snapshot("org/other", "main", {}); }), HubError::Kind::httpStatus);
 }
 
 TEST_F(HubClientTest, DownloadsNamedFilesIntoAFolder)

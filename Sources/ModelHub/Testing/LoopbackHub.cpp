@@ -71,6 +71,12 @@ void LoopbackHub::setIgnoresRange(bool ignores)
     ignoresRange_ = ignores;
 }
 
+void LoopbackHub::setUnavailable(bool unavailable)
+{
+    std::lock_guard lock(mutex_);
+    unavailable_ = unavailable;
+}
+
 void LoopbackHub::setPace(qint64 sliceBytes, int intervalMs)
 {
     std::lock_guard lock(mutex_);
@@ -105,6 +111,8 @@ HttpResponse LoopbackHub::answerHub(const HttpRequest& request)
 {
     std::lock_guard lock(mutex_);
     record("hub", request);
+    if (unavailable_)
+        return hubError(503, "ServiceUnavailable");
     const QByteArray path = request.path();
     static const QByteArray api = "/api/models/";
     if (path.startsWith(api)) {

@@ -42,6 +42,8 @@ public:
     void serveWrongContent(const QString& path);
     // The storage server answers every Range request with 200 and the whole file.
     void setIgnoresRange(bool ignores);
+    // The hub answers every request with 503, as during an outage.
+    void setUnavailable(bool unavailable);
     // The storage server sends bodies in slices, one every intervalMs.
     void setPace(qint64 sliceBytes, int intervalMs);
 
@@ -61,6 +63,7 @@ private:
     QMap<QString, qint64> breakOffs_;
     QSet<QString> wrongContent_;
     bool ignoresRange_ = false;
+    bool unavailable_ = false;
     qint64 sliceBytes_ = 0;
     int sliceIntervalMs_ = 0;
     QList<Request> requests_;
