@@ -361,7 +361,7 @@ bool WhisperEngine::isPresent(WhisperModelVariant variant) const
            && QFileInfo(variantFolder(variant) + u'/' + completionMarker).isFile();
 }
 
-std::vector<float> WhisperEngine::paddedForShortClips(const std::vector<float>& samples)
+std::vector<float> WhisperEngine::paddedForShortClips(std::vector<float> samples)
 {
     if (double(samples.size()) / sampleRate >= shortClipSeconds)
         return samples;
@@ -393,7 +393,7 @@ Async<TranscriptionOutput> WhisperEngine::transcribeWithLanguage(std::vector<flo
     if (!recognizer)
         throw WhisperEngineError(WhisperEngineError::modelNotReady);
 
-    std::vector<float> samples = paddedForShortClips(audioSamples);
+    std::vector<float> samples = paddedForShortClips(std::move(audioSamples));
     const double duration = double(samples.size()) / sampleRate;
     const TranscriptionLanguage language = selectedLanguage_;
     std::optional<QString> decodingLanguage = language.languageCode();

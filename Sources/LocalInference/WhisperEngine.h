@@ -91,8 +91,9 @@ public:
     // <Application Support>/Ellowmarch/Models, created (private to the user) on every read;
     // without a home folder, a private folder of the user instead.
     static QString modelsDirectory();
-    // 4 800 zeros before and after a clip shorter than 3 s.
-    static std::vector<float> paddedForShortClips(const std::vector<float>& samples);
+    // 4 800 zeros before and after a clip shorter than 3 s. Taken by value, so that a long
+    // recording passed with std::move is not copied.
+    static std::vector<float> paddedForShortClips(std::vector<float> samples);
     // Whether a new status replaces the current one: a download report never follows
     // loading, and once ready, only a running load reports progress.
     static bool storesStatus(const InferenceStatus& current, const InferenceStatus& next, bool loadRunning);
