@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Base/Async.h"
+#include "Base/Locked.h"
+#include "Base/Logger.h"
+#include "Base/Task.h"
 #include "LocalInference/DownloadProgressThrottle.h"
 #include "LocalInference/InferenceStatus.h"
 #include "LocalInference/TranscriptionLanguage.h"
@@ -8,10 +12,6 @@
 #include "LocalInference/WhisperModelVariant.h"
 #include "LocalInference/WhisperRecognizer.h"
 #include "ModelHub/Progress.h"
-#include "Base/Async.h"
-#include "Base/Locked.h"
-#include "Base/Logger.h"
-#include "Base/Task.h"
 
 #include <QString>
 #include <functional>

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Base/PreferredLanguages.h"
+#include "Base/Task.h"
+#include "Base/Trace.h"
+#include "Base/UserDefaults.h"
 #include "LocalInference/InferenceStatus.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "LocalInference/WhisperEngine.h"
-#include "Base/PreferredLanguages.h"
-#include "Base/Task.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
-#include "Base/Trace.h"
-#include "Base/UserDefaults.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

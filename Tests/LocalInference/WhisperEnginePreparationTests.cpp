@@ -2,8 +2,8 @@
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/SpeechModelFile.h"
 #include "ModelHub/Testing/LoopbackHub.h"
-#include "Support/QStringPrinting.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/QStringPrinting.h"
 #include "Support/TestData.h"
 #include "Tokenizers/TiktokenVocabulary.h"
 
