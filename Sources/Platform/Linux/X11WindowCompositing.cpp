@@ -1,0 +1,16 @@
+#include "Platform/Linux/X11WindowCompositing.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
+
+bool X11WindowCompositing::isActive() const
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    const Atom selection = XInternAtom(display, name.constData(), False);
+    return XGetSelectionOwner(display, selection) != None;
+}
