@@ -43,12 +43,13 @@ void HUDController::subscribe()
     });
 }
 
+// An idle that arrives after a newer state was written would hide what that state shows.
 void HUDController::receive(const HUDState& state)
 {
-    if (state.is<HUDState::Idle>())
-        hide();
-    else
+    if (!state.is<HUDState::Idle>())
         updatePosition();
+    else if (viewModel_.state().is<HUDState::Idle>())
+        hide();
 }
 
 void HUDController::updateState(HUDState state)

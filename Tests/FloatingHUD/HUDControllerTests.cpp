@@ -90,6 +90,18 @@ TEST_F(HUDControllerTest, AShowDuringTheFadeOutWins)
     EXPECT_FALSE(panel->isOnScreen());
 }
 
+TEST_F(HUDControllerTest, AnIdleDeliveredAfterANewerStateDoesNotHideIt)
+{
+    controller->updateState(HUDState::processing("Processing..."));
+    scheduler.runAll();
+    // The pill's dismissal and a new recording within one pass of the event loop.
+    controller->viewModel().setState(HUDState::idle());
+    controller->updateState(HUDState::recording(0));
+    scheduler.runAll();
+    EXPECT_TRUE(panel->isOnScreen());
+    EXPECT_EQ(panel->alpha(), 1);
+}
+
 TEST_F(HUDControllerTest, LevelsReplaceThePanelOnALaterPassAndGrowIt)
 {
     controller->updateState(HUDState::recording(0));
