@@ -9,7 +9,8 @@
 
 // Owns the status panel and its view model: shows and hides it with short fades, places
 // it on the screen under the mouse (where the user last dragged it, or centred near the
-// bottom) and follows the view model's state. Main thread only.
+// bottom) and follows the view model's state. It needs no widgets of its own: the panel
+// maker gives it the program's HUDWindow, or a FakeHUDPanel in tests. Main thread only.
 class HUDController : public QObject {
     Q_OBJECT
 
@@ -47,6 +48,6 @@ private:
 
     HUDViewModel viewModel_;
     std::unique_ptr<HUDPanel> panel_;
-    std::optional<HUDState> lastSeenState_;
+    HUDState lastSeenState_ = HUDState::idle();
     bool isHiding_ = false;
 };
