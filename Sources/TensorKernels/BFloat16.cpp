@@ -12,6 +12,14 @@ float BFloat16::toFloat(std::uint16_t b)
     return f;
 }
 
+void BFloat16::toFloat(const std::uint8_t* src, float* dst, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(src[2 * i] | (src[2 * i + 1] << 8)) << 16;
+        std::memcpy(dst + i, &bits, sizeof bits);
+    }
+}
+
 std::uint16_t BFloat16::fromFloat(float f)
 {
     std::uint32_t bits;

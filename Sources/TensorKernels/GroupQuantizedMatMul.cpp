@@ -73,11 +73,9 @@ GroupQuantizedKernel kernelFor(int rows, int inputs)
     if (CpuFeatures::hasAvx2())
         return Avx2::groupQuantizedKernel(rows, inputs);
 #endif
-    static constexpr GroupQuantizedKernel portable[4][4] = {
+    static constexpr GroupQuantizedKernel portable[2][4] = {
         {&blockPortable<1, 1>, &blockPortable<1, 2>, &blockPortable<1, 3>, &blockPortable<1, 4>},
         {&blockPortable<2, 1>, &blockPortable<2, 2>, &blockPortable<2, 3>, &blockPortable<2, 4>},
-        {&blockPortable<3, 1>, nullptr, nullptr, nullptr},
-        {&blockPortable<4, 1>, nullptr, nullptr, nullptr},
     };
     return portable[rows - 1][inputs - 1];
 }
@@ -93,9 +91,10 @@ void runTask(const Task& task, const QuantizedActivations& a)
     for (std::size_t r = 0; r < task.rows; ++r)
         w.rowScales(task.firstRow + r, scales.data() + r * groups, biases.data() + r * groups);
 
-    // Four rows per call while one input streams the weights, two when several inputs share
-    // them (the accumulators and unpacked nibbles then fill the sixteen registers).
-    const std::size_t rowStep = task.inputs == 1 ? 4 : 2;
+    // Streaming inputs read one row after the other, a single linear stream that the
+    // prefetchers follow (interleaved rows halve the rate); tiles take two rows for four
+    // inputs, whose accumulators and unpacked nibbles then fill the sixteen registers.
+    const std::size_t rowStep = task.inputs < widestTile ? 1 : 2;
     for (std::size_t r = 0; r < task.rows; r += rowStep) {
         const int rows = static_cast<int>(std::min(rowStep, task.rows - r));
         for (std::size_t i = 0; i < task.inputs; i += widestTile) {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t groupSize = GroupQuantizedMatrix::groupSize;
 constexpr std::size_t groupBytes = GroupQuantizedMatrix::groupBytes;
+// About one row of a 2048-wide matrix ahead: far enough to hide the memory's latency.
+constexpr std::size_t prefetchBytes = 1024;
 
 __attribute__((target("avx2,fma"))) inline float horizontalSum(__m256 v)
 {
@@ -57,6 +59,7 @@ template <int R, int T> __attribute__((target("avx2,fma"))) void blockAvx2(const
         __m256i low[R];
         __m256i high[R];
         for (int r = 0; r < R; ++r) {
+            _mm_prefetch(reinterpret_cast<const char*>(codes[r] + g * groupBytes + prefetchBytes), _MM_HINT_T0);
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[r] + g * groupBytes));
             low[r] = _mm256_and_si256(bytes, lowNibbles);
             high[r] = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles);
@@ -84,11 +87,9 @@ template <int R, int T> __attribute__((target("avx2,fma"))) void blockAvx2(const
 
 GroupQuantizedKernel Avx2::groupQuantizedKernel(int rows, int inputs)
 {
-    static constexpr GroupQuantizedKernel kernels[4][4] = {
+    static constexpr GroupQuantizedKernel kernels[2][4] = {
         {&blockAvx2<1, 1>, &blockAvx2<1, 2>, &blockAvx2<1, 3>, &blockAvx2<1, 4>},
         {&blockAvx2<2, 1>, &blockAvx2<2, 2>, &blockAvx2<2, 3>, &blockAvx2<2, 4>},
-        {&blockAvx2<3, 1>, nullptr, nullptr, nullptr},
-        {&blockAvx2<4, 1>, nullptr, nullptr, nullptr},
     };
     return kernels[rows - 1][inputs - 1];
 }

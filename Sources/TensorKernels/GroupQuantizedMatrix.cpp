@@ -16,10 +16,16 @@ float GroupQuantizedMatrix::scaleValue(const std::uint8_t* table, std::size_t in
 
 void GroupQuantizedMatrix::rowScales(std::size_t r, float* scalesOut, float* biasesOut) const
 {
-    for (std::size_t g = 0; g < groups(); ++g) {
-        scalesOut[g] = scale(r, g);
-        biasesOut[g] = bias(r, g);
+    const std::size_t n = groups();
+    const std::size_t offset = 2 * r * n;
+    if (scaleType == ScaleType::BF16) {
+        BFloat16::toFloat(scales + offset, scalesOut, n);
+        BFloat16::toFloat(biases + offset, biasesOut, n);
+        return;
     }
+    // binary16 loads need no alignment either: the conversion reads with unaligned loads.
+    Half::toFloat(reinterpret_cast<const std::uint16_t*>(scales + offset), scalesOut, n);
+    Half::toFloat(reinterpret_cast<const std::uint16_t*>(biases + offset), biasesOut, n);
 }
 
 void GroupQuantizedMatrix::dequantizeRow(std::size_t r, float* out) const
