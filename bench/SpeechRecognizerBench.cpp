@@ -9,6 +9,8 @@
 //   --threads N      only this thread count instead of 1, 2 and all
 //   --decoder-only   skips the encoder figures
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
+#include "BenchSupport.h"
+
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
@@ -32,27 +34,14 @@
 
 using namespace SpeechRecognizer;
 using namespace TensorKernels;
+using BenchSupport::bandwidthGBs;
+using BenchSupport::bestOf;
+using BenchSupport::seconds;
 
 namespace {
 
 // Tokens a 5-s dictation decodes after its start sequence.
 constexpr int dictationTokens = 16;
-
-double seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <typename Work> double bestOf(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, seconds(start));
-    }
-    return best;
-}
 
 // Threads that keep cores busy until the bench ends.
 class BusyThreads {
@@ -94,23 +83,6 @@ double sgemmGflops(ThreadPool& pool)
         });
     });
     return 2.0 * m * n * k * static_cast<double>(threads) / time / 1e9;
-}
-
-// Read bandwidth over a buffer far larger than the caches.
-double bandwidthGBs(ThreadPool& pool)
-{
-    const std::size_t n = std::size_t(1) << 28; // 1 GiB of floats
-    static std::vector<float> buffer(n, 1.0f);
-    const std::size_t parts = static_cast<std::size_t>(pool.size()) * 16;
-    std::vector<float> sums(parts);
-    const double time = bestOf(5, [&] {
-        pool.parallelFor(parts, [&](std::size_t p) {
-            const float* chunk = buffer.data() + p * (n / parts);
-            sums[p] =
-                VectorKernels::dot(WeightType::F32, reinterpret_cast<const std::uint8_t*>(chunk), chunk, n / parts);
-        });
-    });
-    return static_cast<double>(n) * 4.0 / time / 1e9;
 }
 
 double encoderFlops(const HyperParameters& h, std::size_t positions)
