@@ -20,11 +20,15 @@ public:
     int sample(std::span<const float> logits);
 
 private:
-    // The tokens left in the draw with their probabilities (sorted only when a filter ran).
-    std::vector<std::pair<float, int>> candidates(std::span<const float> logits) const;
+    bool filters() const;
+    // The tokens the filters leave in the draw, most likely first, with their probabilities.
+    std::vector<std::pair<float, int>> candidates() const;
+    // A draw from `weights` (not necessarily summing to one) by a uniform number.
+    template <typename Weights, typename Weight> int draw(const Weights& weights, Weight weight);
 
     GenerationParameters parameters_;
     std::mt19937_64 engine_;
+    std::vector<float> probabilities_; // softmax(logits / temperature) of the last call
 };
 
 } // namespace LanguageModel

@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::size_t groupSize = GroupQuantizedMatrix::groupSize;
 constexpr std::size_t groupBytes = GroupQuantizedMatrix::groupBytes;
-constexpr std::size_t streamingRowsPerTask = 32;
+// Weight bytes a streaming task reads: enough to outweigh handing out the task.
+constexpr std::size_t streamingBytesPerTask = 32 * 1024;
 constexpr std::size_t largestRowBlock = 64;
 constexpr std::size_t smallestRowBlock = 16;
 constexpr std::size_t largestInputChunk = 64;
@@ -116,9 +117,11 @@ void runTask(const Task& task, const QuantizedActivations& a)
 std::vector<Task> streamingTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m)
 {
     std::vector<Task> tasks;
-    for (const auto& p : products)
-        for (std::size_t first = 0; first < p.weights->rows; first += streamingRowsPerTask)
-            tasks.push_back({&p, first, std::min(streamingRowsPerTask, p.weights->rows - first), 0, m});
+    for (const auto& p : products) {
+        const std::size_t rowsPerTask = std::max<std::size_t>(1, streamingBytesPerTask / (p.weights->cols / 2));
+        for (std::size_t first = 0; first < p.weights->rows; first += rowsPerTask)
+            tasks.push_back({&p, first, std::min(rowsPerTask, p.weights->rows - first), 0, m});
+    }
     return tasks;
 }
 
