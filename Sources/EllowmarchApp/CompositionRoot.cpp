@@ -3,6 +3,7 @@
 #include "Base/QtScheduler.h"
 #include "CoreAudioEngine/MediaControlService.h"
 #include "Platform/Linux/AtspiAccessibility.h"
+#include "Platform/Linux/CpuComputeRuntime.h"
 #include "Platform/Linux/LogFileStore.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
@@ -29,6 +30,7 @@ void installSystemInstances()
     SyntheticKeyboard::setShared(new XTestKeyboard);
     Pasteboard::setGeneral(new QtPasteboard);
     MicrophoneAccess::setShared(new PulseAudioMicrophoneAccess);
+    ComputeRuntime::setShared(new CpuComputeRuntime);
     GlobalHotKeyCenter::setShared(new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()));
     MediaControlService::setShared(new MediaControlService(std::make_shared<MprisMediaPlayers>()));
 }
