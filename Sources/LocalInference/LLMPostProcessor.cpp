@@ -1,13 +1,21 @@
 #include "LocalInference/LLMPostProcessor.h"
 
+#include "Base/Regex.h"
+#include "Base/Text.h"
+#include "LocalInference/LLMUnavailableError.h"
+#include "LocalInference/LanguageModelContainer.h"
+#include "LocalInference/LanguageModelRuntime.h"
+#include "LocalInference/LocalLanguageModelRuntime.h"
+#include "LocalInference/MLXRuntimeCheck.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "LocalInference/RegexCache.h"
 #include "LocalInference/SpokenCommandEngine.h"
 #include "LocalInference/SpokenCommandRules.h"
-#include "Base/Regex.h"
-#include "Base/Text.h"
+
+#include "LocalInference/TranscriptionLanguage.h"
 
 #include <QTextBoundaryFinder>
+#include <stop_token>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -85,8 +93,8 @@ const std::vector<QString>& productNamePatterns()
     return patterns;
 }
 
-const QString greetingPattern = QStringLiteral(
-    R"(\b((?i:hallo|hi|hey|hello|guten tag|moin))[ \t]+(?i:ellowmarch)[ \t]+(?=\p{Ll}))");
+const QString greetingPattern =
+    QStringLiteral(R"(\b((?i:hallo|hi|hey|hello|guten tag|moin))[ \t]+(?i:ellowmarch)[ \t]+(?=\p{Ll}))");
 const QString capitalisationPattern = QString::fromUtf8(R"((^|\n|[.?!][ \t]+|•[ \t]*)([¿¡"“„«(]*)(\p{Ll}))");
 
 QString applyRules(QString text, const std::vector<TextRule>& rules)
@@ -157,12 +165,275 @@ QString uppercasedIn(const QString& letter, const std::optional<QString>& langua
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+constexpr std::size_t polishTokenLimit = 400;
+constexpr std::size_t transformationTokenLimit = 800;
+
+// The error's text as the user sees it.
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LLMUnavailableError& unavailable) {
+        return unavailable.errorDescription();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The first line of a polish's system prompt, by the style preset (exact comparison).
+QString styleLine(const QString& context)
+{
+    if (context == u"casual_chat")
+        return QStringLiteral("You are a writing assistant for chat messages (Slack, WhatsApp). Make the text "
+                              "friendly, fluent and concise. Keep the exact meaning and fix grammar and typos.");
+    if (context == u"formal_email")
+        return QStringLiteral("You are a writing assistant for formal business emails. Make the text polite, "
+                              "precise and professional with flawless punctuation.");
+    if (context == u"code_technical")
+        return QStringLiteral("You are a technical writing assistant for developers. Make the text precise and "
+                              "keep code terms, file paths and shell commands exactly as they are.");
+    if (context == u"structured_notes")
+        return QStringLiteral(
+            "You are a note-taking assistant. Make the text clear, well organized and structured for notes.");
+    return QStringLiteral("You are a dictation assistant. Improve the style and grammar of the dictated text while "
+                          "keeping its exact content.");
+}
+
+LanguageModel::GenerationParameters generationParameters(std::size_t maxTokens)
+{
+    LanguageModel::GenerationParameters parameters;
+    parameters.maxTokens = maxTokens;
+    parameters.temperature = 0.2f;
+    parameters.topP = 1.0f;
+    parameters.topK = 0;
+    parameters.minP = 0.0f;
+    parameters.prefillStepSize = 512;
+    return parameters;
+}
+
 } // namespace
 
-LLMPostProcessor::LLMPostProcessor(PersonalDictionaryInjector& dictionary)
-    : logger_(QStringLiteral("LLMPostProcessor"))
-    , dictionary_(dictionary)
+struct LLMPostProcessor::ModelState {
+    ModelState(PersonalDictionaryInjector& dictionary, std::shared_ptr<LanguageModelRuntime> runtime)
+        : dictionary(dictionary), runtime(std::move(runtime))
+    {
+    }
+
+    Logger logger{QStringLiteral("LLMPostProcessor")};
+    bool isLoaded = false;
+    std::shared_ptr<const LanguageModelContainer> modelContainer;
+    bool isDownloadingOrLoading = false;
+    PersonalDictionaryInjector& dictionary;
+    std::shared_ptr<LanguageModelRuntime> runtime;
+    // Asked to stop by cancelGeneration(), which puts a fresh source in its place.
+    std::stop_source stop;
+};
+
+const QString LLMPostProcessor::modelId = QStringLiteral("mlx-community/Qwen3-1.7B-4bit");
+
+const QString LLMPostProcessor::transformationPrompt = QStringLiteral(
+    "You are a text transformer for macOS.\n"
+    "Your task: transform the given text exactly according to the user's spoken instruction (for example make it "
+    "more formal, translate, summarize, correct).\n"
+    "The instruction may be spoken in any language.\n"
+    "Rules:\n"
+    "1. Keep the language of the original text, unless the instruction explicitly asks for a translation.\n"
+    "2. Output ONLY the final transformed text.\n"
+    "3. No explanations, no introductions (such as \"Here is...\"), no quotes around the whole result.");
+
+LLMPostProcessor::LLMPostProcessor(PersonalDictionaryInjector& dictionary,
+                                   std::shared_ptr<LanguageModelRuntime> runtime)
+    : logger_(QStringLiteral("LLMPostProcessor")),
+      dictionary_(dictionary),
+      state_(std::make_shared<ModelState>(dictionary,
+                                          runtime ? std::move(runtime) : std::make_shared<LocalLanguageModelRuntime>()))
 {
+}
+
+LLMPostProcessor::~LLMPostProcessor()
+{
+    cancelGeneration();
+}
+
+bool LLMPostProcessor::isReady() const
+{
+    return state_->isLoaded;
+}
+
+Async<> LLMPostProcessor::prepareModel()
+{
+    const std::shared_ptr<ModelState> state = state_;
+    state->logger.info(QStringLiteral("LLMPostProcessor initialisiert für Apple Silicon Metal GPU (Modell: %1)."),
+                       {modelId});
+    state->isLoaded = true;
+    co_return;
+}
+
+Async<> LLMPostProcessor::loadLLM()
+{
+    return load(state_);
+}
+
+// The check of a running load and the setting of the flag happen without a suspension in
+// between, so two loads never overlap.
+Async<> LLMPostProcessor::load(std::shared_ptr<ModelState> state)
+{
+    if (state->modelContainer || state->isDownloadingOrLoading)
+        co_return;
+    if (!MLXRuntimeCheck::isGPULibraryAvailable()) {
+        state->logger.error(QStringLiteral(
+            "MLX Metal library missing or invalid. AI polish and Command Mode are unavailable in this build."));
+        throw LLMUnavailableError(LLMUnavailableError::metalLibraryMissing);
+    }
+    state->isDownloadingOrLoading = true;
+    state->logger.info(QStringLiteral("Lade Qwen-Modell (%1) auf Metal GPU..."), {modelId});
+    try {
+        std::shared_ptr<const LanguageModelContainer> container =
+            co_await state->runtime->load(LanguageModelConfiguration::qwen3());
+        state->modelContainer = std::move(container);
+    } catch (...) {
+        state->isDownloadingOrLoading = false;
+        throw;
+    }
+    state->isLoaded = true;
+    state->logger.info(QStringLiteral("Qwen-Modell bereit auf Metal GPU!"));
+    state->isDownloadingOrLoading = false;
+}
+
+Async<QString> LLMPostProcessor::rewriteWithLLM(const QString& text, const QString& context,
+                                                const std::optional<QString>& languageCode)
+{
+    return rewrite(state_, process(text, context, languageCode), context, languageCode);
+}
+
+Async<QString> LLMPostProcessor::rewrite(std::shared_ptr<ModelState> state, QString cleaned, QString context,
+                                         std::optional<QString> languageCode)
+{
+    // Nothing is left of the dictation: asked about an empty text the model invents one.
+    if (cleaned.isEmpty())
+        co_return cleaned;
+    if (!state->modelContainer) {
+        std::exception_ptr failure;
+        try {
+            co_await load(state);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state->logger.error(QStringLiteral("LLM konnte nicht geladen werden: %1. Verwende bereinigten Text."),
+                                {describe(failure)});
+            co_return cleaned;
+        }
+        if (!state->modelContainer)
+            co_return cleaned;
+    }
+    const QString system = rewriteSystemPrompt(context, languageCode, state->dictionary.llmPromptBias());
+    const std::optional<QString> answer = co_await generate(state, system, cleaned, polishTokenLimit);
+    if (!answer)
+        co_return cleaned;
+    state->logger.info(QStringLiteral("KI-Politur erfolgreich abgeschlossen."));
+    co_return *answer;
+}
+
+Async<QString> LLMPostProcessor::transformCommand(const QString& selectedText, const QString& instruction)
+{
+    return transform(state_, selectedText, instruction);
+}
+
+Async<QString> LLMPostProcessor::transform(std::shared_ptr<ModelState> state, QString selectedText, QString instruction)
+{
+    const QString selection = Text::trimmed(selectedText);
+    const QString spoken = Text::trimmed(instruction);
+    if (selection.isEmpty() || spoken.isEmpty())
+        co_return selectedText;
+    if (!state->modelContainer) {
+        std::exception_ptr failure;
+        try {
+            co_await load(state);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state->logger.error(QStringLiteral("LLM konnte nicht für Command Mode geladen werden: %1"),
+                                {describe(failure)});
+            co_return selectedText;
+        }
+        if (!state->modelContainer)
+            co_return selectedText;
+    }
+    const QString user = QStringLiteral("Instruction: ") + spoken + QStringLiteral("\n\nOriginal text:\n") + selection;
+    const std::optional<QString> answer =
+        co_await generate(state, transformationPrompt, user, transformationTokenLimit);
+    if (!answer)
+        co_return selectedText;
+    state->logger.info(QStringLiteral("Command Mode erfolgreich ausgeführt."));
+    co_return *answer;
+}
+
+Async<std::optional<QString>> LLMPostProcessor::generate(std::shared_ptr<ModelState> state, QString system,
+                                                         QString user, std::size_t maxTokens)
+{
+    const std::shared_ptr<const LanguageModelContainer> container = state->modelContainer;
+    const std::stop_token stop = state->stop.get_token();
+    QString output;
+    std::exception_ptr failure;
+    try {
+        std::vector<int> input = container->prepare(system, user);
+        output = co_await container->generate(std::move(input), generationParameters(maxTokens), stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        state->logger.error(QStringLiteral("Fehler bei generativer Inferenz: %1"), {describe(failure)});
+        co_return std::nullopt;
+    }
+    output = stripReasoning(output);
+    if (output.isEmpty() || stop.stop_requested())
+        co_return std::nullopt;
+    co_return output;
+}
+
+void LLMPostProcessor::cancelGeneration()
+{
+    state_->stop.request_stop();
+    state_->stop = std::stop_source();
+}
+
+QString LLMPostProcessor::rewriteSystemPrompt(const QString& context, const std::optional<QString>& languageCode,
+                                              const QString& dictionaryBias)
+{
+    QStringList lines = {
+        styleLine(context),
+        languageRule(languageCode),
+        QStringLiteral("Never translate the text into another language."),
+        QStringLiteral("Output ONLY the final text, without any introduction, explanation or surrounding quotes."),
+    };
+    if (!dictionaryBias.isEmpty())
+        lines.append(dictionaryBias);
+    return lines.join(u'\n');
+}
+
+QString LLMPostProcessor::languageRule(const std::optional<QString>& languageCode)
+{
+    const QString code = languageCode ? Text::lowercased(*languageCode) : QString();
+    const std::optional<TranscriptionLanguage> language =
+        code.isEmpty() || code == u"auto" || !TranscriptionLanguage::supportedCodes().contains(code)
+            ? std::nullopt
+            : TranscriptionLanguage::fromRawValue(code);
+    if (!language)
+        return QStringLiteral("Answer in exactly the same language as the user's text.");
+    const QString name = language->englishName();
+    return QStringLiteral("The text is written in %1. Answer in %1.").arg(name);
+}
+
+QString LLMPostProcessor::stripReasoning(const QString& text)
+{
+    static const Regex thinking(QStringLiteral("(?s)<think>.*?(</think>|$)"));
+    QString stripped = thinking.replaceAll(text, QString());
+    stripped.remove(QStringLiteral("</think>"));
+    return Text::trimmed(stripped);
 }
 
 QString LLMPostProcessor::process(const QString& rawText, const std::optional<QString>& contextPrompt,
@@ -171,8 +442,8 @@ QString LLMPostProcessor::process(const QString& rawText, const std::optional<QS
     QString text = Text::trimmed(rawText);
     if (text.isEmpty())
         return {};
-    const std::optional<QString> language = languageCode ? std::optional<QString>(Text::lowercased(*languageCode))
-                                                         : std::nullopt;
+    const std::optional<QString> language =
+        languageCode ? std::optional<QString>(Text::lowercased(*languageCode)) : std::nullopt;
 
     if (const SpokenCommandRules* rules = SpokenCommandRules::forLanguage(language)) {
         text = SpokenCommandEngine::apply(text, *rules);
@@ -262,8 +533,8 @@ QString LLMPostProcessor::replacePairedQuotes(const QString& text)
 QString LLMPostProcessor::cleanupPunctuationConflicts(const QString& text, const std::optional<QString>& languageCode)
 {
     // French keeps its space before ":", ";", "?" and "!".
-    const TextRule spaceBeforeMark = languageCode == u"fr" ? TextRule {R"([ \t]+([,.]))", "$1"}
-                                                           : TextRule {R"([ \t]+([,.:;?!]))", "$1"};
+    const TextRule spaceBeforeMark =
+        languageCode == u"fr" ? TextRule{R"([ \t]+([,.]))", "$1"} : TextRule{R"([ \t]+([,.:;?!]))", "$1"};
     return applyRules(applyRules(applyRules(text, punctuationRules()), {spaceBeforeMark}), spacingRules());
 }
 
