@@ -2,12 +2,15 @@
 // small and large-v3-turbo in F16 and Q8_0, against the same run's sgemm throughput and
 // memory bandwidth, at 1, 2 and all threads.
 //
-// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [variant...]
+// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [--logit-drift]
+//                               [variant...]
 //   --folder DIR     where the model files are written once and kept (/tmp/ellowmarch-bench)
 //   --busy N         N threads of the bench spin for the whole run, a machine shared with
 //                    other work; the bandwidth figures are measured under the same load
 //   --threads N      only this thread count instead of 1, 2 and all
 //   --decoder-only   skips the encoder figures
+//   --logit-drift    also compares the logits of one-token steps with those of the same
+//                    tokens decoded together (float inputs throughout, as sgemm takes them)
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
 #include "BenchSupport.h"
 
@@ -159,8 +162,8 @@ std::vector<float> benchEncoder(const std::string& name, const Machine& machine,
         const LogMelSpectrogram mel(pool, audio.data(), samples, model.melFilters(), model.hyper().melBins);
         const std::size_t positions = r.options().audioPositions(mel.contentFrames());
         std::vector<float> encoded;
-        const double time =
-            bestOf(clip == 30 ? 1 : 3, [&] { encoded = WhisperEncoder::encode(pool, model, mel, 0, positions); });
+        const double time = bestOf(clip == 30 || !report ? 1 : 3,
+                                   [&] { encoded = WhisperEncoder::encode(pool, model, mel, 0, positions); });
         const double gflops = encoderFlops(model.hyper(), positions) / time / 1e9;
         if (report)
             std::printf("%-10s threads %2d  encoder %2d s (%4zu positions): %8.1f ms  %7.1f GFLOPS  %3.0f%% of sgemm\n",
@@ -174,8 +177,42 @@ std::vector<float> benchEncoder(const std::string& name, const Machine& machine,
     return encodedShort;
 }
 
+// How far the logits of tokens decoded one at a time (integer products for quantised
+// weights) lie from those of the same tokens decoded together (sgemm on float inputs).
+void logitDrift(const std::string& name, ThreadPool& pool, const WhisperModel& model, const std::vector<float>& encoded,
+                std::size_t positions, const std::vector<int>& start)
+{
+    std::vector<int> tokens = start;
+    for (int i = 0; i < 8; ++i)
+        tokens.push_back(1000 + 97 * i);
+    std::vector<std::size_t> rows(tokens.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    WhisperDecoder together(pool, model), oneByOne(pool, model);
+    together.setAudio(encoded, positions);
+    oneByOne.setAudio(encoded, positions);
+    const std::vector<float> reference = together.decode(tokens, rows);
+    oneByOne.decode(start, {start.size() - 1});
+    const std::size_t vocabulary = model.tokenEmbedding.rows;
+    double largest = 0.0, squares = 0.0, spread = 0.0;
+    std::size_t count = 0;
+    for (std::size_t t = start.size(); t < tokens.size(); ++t) {
+        const std::vector<float> step = oneByOne.decode({tokens[t]}, {0});
+        for (std::size_t v = 0; v < vocabulary; ++v) {
+            const double expected = reference[t * vocabulary + v];
+            largest = std::max(largest, std::fabs(step[v] - expected));
+            squares += (step[v] - expected) * (step[v] - expected);
+            spread += expected * expected;
+            ++count;
+        }
+    }
+    std::printf("%-10s logits of one-token steps against tokens decoded together: largest difference %.4f, "
+                "rms %.5f (%.3f%% of the logits' rms)\n",
+                name.c_str(), largest, std::sqrt(squares / count), 100.0 * std::sqrt(squares / spread));
+}
+
 void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines,
-                bool decoderOnly)
+                bool decoderOnly, bool drift)
 {
     const std::string path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
@@ -219,6 +256,8 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
                     "5-s stage %6.1f ms (encoder %6.1f ms)\n",
                     variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth,
                     100.0 * bandwidth / machine.bandwidth, stage * 1e3, encoderTime * 1e3);
+        if (drift)
+            logitDrift(variant.name, pool, model, encoded, positions, start);
     }
 }
 
@@ -231,6 +270,7 @@ int main(int argc, char** argv)
     int busy = 0;
     bool decoderOnly = false;
     int onlyThreads = 0;
+    bool drift = false;
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -240,6 +280,8 @@ int main(int argc, char** argv)
             busy = std::atoi(argv[++i]);
         else if (arg == "--threads" && i + 1 < argc)
             onlyThreads = std::atoi(argv[++i]);
+        else if (arg == "--logit-drift")
+            drift = true;
         else if (arg == "--decoder-only")
             decoderOnly = true;
         else
@@ -258,5 +300,5 @@ int main(int argc, char** argv)
     }
     for (const Variant& variant : allVariants())
         if (wanted.empty() || std::find(wanted.begin(), wanted.end(), variant.name) != wanted.end())
-            benchModel(variant, folder, machines, decoderOnly);
+            benchModel(variant, folder, machines, decoderOnly, drift);
 }
