@@ -113,28 +113,35 @@ struct Variant {
     SyntheticModel model;
 };
 
-SyntheticModel withDimensions(WeightType weights, int width, int heads, int encoderLayers, int decoderLayers,
-                              int melBins, int vocabularySize)
-{
-    SyntheticModel m;
-    m.weights = weights;
-    m.width = width;
-    m.heads = heads;
-    m.encoderLayers = encoderLayers;
-    m.decoderLayers = decoderLayers;
-    m.melBins = melBins;
-    m.vocabularySize = vocabularySize;
-    return m;
-}
-
 std::vector<Variant> allVariants()
 {
     std::vector<Variant> variants;
     for (WeightType type : {WeightType::F16, WeightType::Q8_0}) {
         const std::string suffix = type == WeightType::F16 ? "-f16" : "-q8_0";
-        variants.push_back({"base" + suffix, withDimensions(type, 512, 8, 6, 6, 80, 51865)});
-        variants.push_back({"small" + suffix, withDimensions(type, 768, 12, 12, 12, 80, 51865)});
-        variants.push_back({"turbo" + suffix, withDimensions(type, 1280, 20, 32, 4, 128, 51866)});
+        variants.push_back({"base" + suffix, SyntheticModel{.weights = type,
+                                                            .melBins = 80,
+                                                            .vocabularySize = 51865,
+                                                            .width = 512,
+                                                            .heads = 8,
+                                                            .encoderLayers = 6,
+                                                            .decoderLayers = 6,
+                                                            .vocabulary = {}}});
+        variants.push_back({"small" + suffix, SyntheticModel{.weights = type,
+                                                             .melBins = 80,
+                                                             .vocabularySize = 51865,
+                                                             .width = 768,
+                                                             .heads = 12,
+                                                             .encoderLayers = 12,
+                                                             .decoderLayers = 12,
+                                                             .vocabulary = {}}});
+        variants.push_back({"turbo" + suffix, SyntheticModel{.weights = type,
+                                                             .melBins = 128,
+                                                             .vocabularySize = 51866,
+                                                             .width = 1280,
+                                                             .heads = 20,
+                                                             .encoderLayers = 32,
+                                                             .decoderLayers = 4,
+                                                             .vocabulary = {}}});
     }
     return variants;
 }

@@ -1,3 +1,5 @@
+#include "RandomFloats.h"
+
 #include "TensorKernels/Attention.h"
 #include "TensorKernels/ThreadPool.h"
 
@@ -11,16 +13,6 @@
 namespace TensorKernels {
 
 namespace {
-
-std::vector<float> randomFloats(std::size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> normal(0.0f, 1.0f);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = normal(generator);
-    return values;
-}
 
 // Attention straight from its definition, in double precision.
 std::vector<double> reference(const std::vector<float>& q, std::size_t queryCount, const std::vector<float>& k,

@@ -1,4 +1,5 @@
 #include "BothKernels.h"
+#include "RandomFloats.h"
 
 #include "TensorKernels/BFloat16.h"
 #include "TensorKernels/GroupQuantizedMatMul.h"
@@ -55,16 +56,6 @@ struct RandomMatrix {
                 cols};
     }
 };
-
-std::vector<float> randomFloats(std::size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> normal(0.0f, 1.0f);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = normal(generator);
-    return values;
-}
 
 struct Product {
     std::vector<float> values;

@@ -1,4 +1,5 @@
 #include "BothKernels.h"
+#include "RandomFloats.h"
 
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
@@ -21,16 +22,6 @@
 namespace TensorKernels {
 
 namespace {
-
-std::vector<float> randomFloats(std::size_t n, unsigned seed, float scale = 1.0f)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> normal(0.0f, scale);
-    std::vector<float> values(n);
-    for (float& v : values)
-        v = normal(generator);
-    return values;
-}
 
 std::vector<std::uint8_t> encode(WeightType type, const std::vector<float>& values)
 {
