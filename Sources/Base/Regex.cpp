@@ -51,7 +51,7 @@ void forEachMatch(const icu::RegexPattern& pattern, const QString& text, int fro
 } // namespace
 
 Regex::Regex(const QString& pattern, int options)
-    : pattern_(pattern), options_(options), compiled_(compile(pattern, options))
+    : pattern_(pattern), compiled_(compile(pattern, options))
 {
 }
 

@@ -46,6 +46,5 @@ public:
 
 private:
     QString pattern_;
-    int options_;
     std::shared_ptr<icu::RegexPattern> compiled_;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #if TENSORKERNELS_X86
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -12,11 +13,21 @@ namespace {
 
 std::atomic<bool> portableForced{false};
 
+#if TENSORKERNELS_X86
+// clang does not know "f16c" as a __builtin_cpu_supports feature, so that bit is read from
+// CPUID leaf 1 directly; the AVX2 check also covers the operating system's YMM support.
+bool hasF16c()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
+}
+#endif
+
 bool detect()
 {
 #if TENSORKERNELS_X86
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && hasF16c();
 #else
     return false;
 #endif
