@@ -5,6 +5,9 @@
 #include <unicode/regex.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Tokenizers {
 
 namespace {
@@ -12,6 +15,24 @@ namespace {
 struct UTextCloser {
     void operator()(UText* text) const { utext_close(text); }
 };
+
+// A pattern from a downloaded file may backtrack exponentially ("(.+)+x"). ICU counts its
+// work in steps of 10,000 match operations; the published split patterns need about one
+// step per 1,000 bytes, so this budget (about 20 ms of work plus 1,000 operations a byte)
+// never stops them, and stops any runaway pattern after a time proportional to the text.
+int32_t matchBudget(size_t bytes)
+{
+    constexpr size_t baseSteps = 100;
+    constexpr size_t bytesPerStep = 10;
+    return static_cast<int32_t>(std::min<size_t>(baseSteps + bytes / bytesPerStep, INT32_MAX));
+}
+
+[[noreturn]] void failToRun(UErrorCode status)
+{
+    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW)
+        throw TokenizerError("the pre-split pattern gives up on this text: it backtracks too much");
+    throw TokenizerError(std::string("cannot run the pre-split pattern: ") + u_errorName(status));
+}
 
 } // namespace
 
@@ -42,8 +63,9 @@ std::vector<std::string_view> PreTokenizer::split(std::string_view text) const
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
     std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(status));
     if (U_FAILURE(status))
-        throw TokenizerError(std::string("cannot run the pre-split pattern: ") + u_errorName(status));
+        failToRun(status);
     matcher->reset(utext.get());
+    matcher->setTimeLimit(matchBudget(text.size()), status);
 
     // Native indices of a UTF-8 UText are byte offsets into text.
     int64_t done = 0;
@@ -57,7 +79,7 @@ std::vector<std::string_view> PreTokenizer::split(std::string_view text) const
         done = std::max(done, end);
     }
     if (U_FAILURE(status))
-        throw TokenizerError(std::string("cannot run the pre-split pattern: ") + u_errorName(status));
+        failToRun(status);
     if (done < static_cast<int64_t>(text.size()))
         pieces.push_back(text.substr(done));
     return pieces;

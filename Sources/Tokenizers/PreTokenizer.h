@@ -24,6 +24,8 @@ public:
     PreTokenizer(PreTokenizer&&) noexcept;
     PreTokenizer& operator=(PreTokenizer&&) noexcept;
 
+    // Throws TokenizerError when the pattern needs more work than the text's length
+    // allows: a pattern that backtracks without bound fails instead of hanging.
     std::vector<std::string_view> split(std::string_view text) const;
 
     // GPT-2's split, used by the Whisper vocabulary.

@@ -6,16 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 
 namespace Tokenizers {
-
-namespace {
-
-// Far above any published vocabulary; stops a corrupt rank from allocating gigabytes.
-constexpr int maximumRank = 1 << 22;
-
-} // namespace
 
 std::vector<std::string> TiktokenVocabulary::read(const QString& path)
 {
@@ -24,6 +18,9 @@ std::vector<std::string> TiktokenVocabulary::read(const QString& path)
 
 std::vector<std::string> TiktokenVocabulary::parse(const std::string& contents)
 {
+    // The table is never longer than the file has lines: a higher rank would leave room only
+    // for tokens the file cannot list, and would let a tiny file allocate a large table.
+    const auto lineCount = static_cast<int64_t>(std::count(contents.begin(), contents.end(), '\n')) + 1;
     std::vector<std::string> tokens;
     std::vector<bool> seen;
     size_t lineStart = 0;
@@ -49,7 +46,7 @@ std::vector<std::string> TiktokenVocabulary::parse(const std::string& contents)
         int rank = -1;
         const std::string_view rankText = line.substr(space + 1);
         const auto [end, error] = std::from_chars(rankText.data(), rankText.data() + rankText.size(), rank);
-        if (error != std::errc() || end != rankText.data() + rankText.size() || rank < 0 || rank >= maximumRank)
+        if (error != std::errc() || end != rankText.data() + rankText.size() || rank < 0 || rank >= lineCount)
             throw fail("invalid rank");
         const std::string_view encoded = line.substr(0, space);
         const auto decoded = QByteArray::fromBase64Encoding(

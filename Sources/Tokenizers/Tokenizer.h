@@ -29,7 +29,8 @@ public:
     Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens,
               bool normalizeNfc);
 
-    // Added tokens in the text become their ids; the rest is encoded as plain text.
+    // Added tokens in the text become their ids; the rest is encoded as plain text. Both
+    // throw TokenizerError when the split pattern gives up on the text.
     std::vector<int> encode(std::string_view text) const;
     // The whole text as plain text: marker-like text never turns into a marker token.
     std::vector<int> encodeOrdinary(std::string_view text) const;

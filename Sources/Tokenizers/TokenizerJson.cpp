@@ -8,12 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <limits>
+
 namespace Tokenizers {
 
 namespace {
-
-// Far above any published vocabulary; stops a corrupt id from allocating gigabytes.
-constexpr int maximumId = 1 << 22;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -33,7 +33,10 @@ std::string bytesOfVocabularyEntry(const QString& text)
     return std::move(*bytes);
 }
 
-std::vector<std::string> readVocabulary(const QJsonObject& model)
+// Ids are below idLimit, the number of tokens the file lists (vocabulary and added tokens):
+// a higher id would leave room only for tokens the file cannot name, and would let a tiny
+// file allocate a large table.
+std::vector<std::string> readVocabulary(const QJsonObject& model, int idLimit)
 {
     const QJsonObject vocabulary = model.value(QLatin1String("vocab")).toObject();
     if (vocabulary.isEmpty())
@@ -41,7 +44,7 @@ std::vector<std::string> readVocabulary(const QJsonObject& model)
     std::vector<std::string> tokens;
     for (auto it = vocabulary.begin(); it != vocabulary.end(); ++it) {
         const int id = it.value().toInt(-1);
-        if (id < 0 || id >= maximumId)
+        if (id < 0 || id >= idLimit)
             fail("invalid id for \"" + it.key().toStdString() + "\"");
         if (id >= static_cast<int>(tokens.size()))
             tokens.resize(id + 1);
@@ -75,7 +78,7 @@ std::vector<BytePairEncoder::Merge> readMerges(const QJsonObject& model)
     return result;
 }
 
-BytePairEncoder readModel(const QJsonObject& model)
+BytePairEncoder readModel(const QJsonObject& model, int idLimit)
 {
     if (typeOf(model) != "BPE")
         fail("unsupported model type \"" + typeOf(model) + "\"");
@@ -88,17 +91,17 @@ BytePairEncoder readModel(const QJsonObject& model)
             fail(std::string(affix) + " is not supported");
     }
     const bool ignoreMerges = model.value(QLatin1String("ignore_merges")).toBool();
-    return BytePairEncoder::fromMerges(readVocabulary(model), readMerges(model), ignoreMerges);
+    return BytePairEncoder::fromMerges(readVocabulary(model, idLimit), readMerges(model), ignoreMerges);
 }
 
-std::vector<AddedToken> readAddedTokens(const QJsonArray& entries)
+std::vector<AddedToken> readAddedTokens(const QJsonArray& entries, int idLimit)
 {
     std::vector<AddedToken> tokens;
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         const int id = entry.value(QLatin1String("id")).toInt(-1);
         const std::string content = entry.value(QLatin1String("content")).toString().toStdString();
-        if (id < 0 || id >= maximumId || content.empty())
+        if (id < 0 || id >= idLimit || content.empty())
             fail("malformed added token");
         for (const char* flag : { "lstrip", "rstrip", "single_word" }) {
             if (entry.value(QLatin1String(flag)).toBool())
@@ -170,8 +173,13 @@ Tokenizer TokenizerJson::parse(const QByteArray& json)
         fail("only byte-level decoding is supported");
     const std::string pattern = readSplitPattern(root.value(QLatin1String("pre_tokenizer")));
     const bool nfc = readNormalizer(root.value(QLatin1String("normalizer")));
-    return Tokenizer(readModel(root.value(QLatin1String("model")).toObject()), PreTokenizer(pattern),
-                     readAddedTokens(root.value(QLatin1String("added_tokens")).toArray()), nfc);
+    const QJsonObject model = root.value(QLatin1String("model")).toObject();
+    const QJsonArray addedTokens = root.value(QLatin1String("added_tokens")).toArray();
+    const auto listed = model.value(QLatin1String("vocab")).toObject().size() + addedTokens.size();
+    const int idLimit = static_cast<int>(std::min<qsizetype>(listed, std::numeric_limits<int>::max()));
+    BytePairEncoder encoder = readModel(model, idLimit);
+    std::vector<AddedToken> added = readAddedTokens(addedTokens, idLimit);
+    return Tokenizer(std::move(encoder), PreTokenizer(pattern), std::move(added), nfc);
 }
 
 } // namespace Tokenizers

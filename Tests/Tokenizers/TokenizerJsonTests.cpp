@@ -137,7 +137,10 @@ TEST(TokenizerJson, RefusesWhatItCannotReproduce)
     const std::vector<std::pair<std::string, std::function<QJsonObject()>>> cases {
         { "model type", [] { return withModelValue("type", "WordPiece"); } },
         { "byte fallback", [] { return withModelValue("byte_fallback", true); } },
-        { "vocabulary entry", [] { return withModelValue("vocab", QJsonObject { { "€", 0 } }); } },
+        { "vocabulary entry",
+          [] { return withModelValue("vocab", QJsonObject { { "€", 0 }, { "a", 1 }, { "b", 2 } }); } },
+        // A tiny file asking for a table of four million entries.
+        { "invalid id", [] { return withModelValue("vocab", QJsonObject { { "a", 0 }, { "b", 4194303 } }); } },
         { "malformed merge", [] { return withModelValue("merges", QJsonArray { "abc" }); } },
         { "normalizer",
           [] {
@@ -158,6 +161,12 @@ TEST(TokenizerJson, RefusesWhatItCannotReproduce)
                           QJsonArray { QJsonObject { { "id", 8 }, { "content", "<end>" }, { "lstrip", true } } });
               return json;
           } },
+        { "malformed added token",
+          [] {
+              QJsonObject json = fixture();
+              json.insert("added_tokens", QJsonArray { QJsonObject { { "id", 4194303 }, { "content", "<end>" } } });
+              return json;
+          } },
     };
     for (const auto& [expected, json] : cases) {
         try {
@@ -169,4 +178,27 @@ TEST(TokenizerJson, RefusesWhatItCannotReproduce)
     }
     EXPECT_THROW(TokenizerJson::parse("{ not json"), TokenizerError);
     EXPECT_THROW(TokenizerJson::read(TestData::path("no/such/tokenizer.json")), TokenizerError);
+}
+
+TEST(TokenizerJson, ASplitPatternThatBacktracksWithoutBoundFailsInsteadOfHanging)
+{
+    QJsonObject json = fixture();
+    QJsonObject preTokenizer = json.value("pre_tokenizer").toObject();
+    QJsonArray steps = preTokenizer.value("pretokenizers").toArray();
+    QJsonObject split = steps.at(0).toObject();
+    split.insert("pattern", QJsonObject { { "Regex", "(.+)+x" } });
+    steps.replace(0, split);
+    preTokenizer.insert("pretokenizers", steps);
+    json.insert("pre_tokenizer", preTokenizer);
+    const Tokenizer tokenizer = parse(json);
+
+    const std::string sentence = "a sentence of about seventy characters that the pattern never matches";
+    try {
+        tokenizer.encode(sentence);
+        ADD_FAILURE() << "the runaway pattern finished";
+    } catch (const TokenizerError& error) {
+        EXPECT_NE(std::string(error.what()).find("gives up"), std::string::npos) << error.what();
+    }
+    // Where the pattern matches, the split still works; "x" is not in the vocabulary.
+    EXPECT_EQ(tokenizer.encode("abcx"), (std::vector<int> { 0, 4 }));
 }
