@@ -34,19 +34,19 @@ constexpr size_t cachedPieces = 8192;
 } // namespace
 
 BytePairEncoder::BytePairEncoder(std::vector<std::string> tokenBytes, bool wholePieceFirst)
-    : m_tokens(std::move(tokenBytes))
-    , m_wholePieceFirst(wholePieceFirst)
-    , m_cache(std::make_unique<PieceCache>(cachedPieces))
+    : tokens_(std::move(tokenBytes))
+    , wholePieceFirst_(wholePieceFirst)
+    , cache_(std::make_unique<PieceCache>(cachedPieces))
 {
-    m_byteIds.fill(-1);
-    m_ids.reserve(m_tokens.size());
-    for (int id = 0; id < static_cast<int>(m_tokens.size()); ++id) {
-        const std::string& bytes = m_tokens[id];
+    byteIds_.fill(-1);
+    ids_.reserve(tokens_.size());
+    for (int id = 0; id < static_cast<int>(tokens_.size()); ++id) {
+        const std::string& bytes = tokens_[id];
         if (bytes.empty())
             continue;
-        m_ids.try_emplace(bytes, id);
-        if (bytes.size() == 1 && m_byteIds[static_cast<unsigned char>(bytes[0])] < 0)
-            m_byteIds[static_cast<unsigned char>(bytes[0])] = id;
+        ids_.try_emplace(bytes, id);
+        if (bytes.size() == 1 && byteIds_[static_cast<unsigned char>(bytes[0])] < 0)
+            byteIds_[static_cast<unsigned char>(bytes[0])] = id;
     }
 }
 
@@ -55,16 +55,16 @@ BytePairEncoder BytePairEncoder::fromRanks(std::vector<std::string> tokenBytes)
     BytePairEncoder encoder(std::move(tokenBytes), true);
     // Every split of a token into two tokens is a pair that merges into it, at the rank
     // of the whole: merging the lowest-ranked concatenation first is then a pair merge.
-    encoder.m_merges.reserve(encoder.m_tokens.size() * 4);
+    encoder.merges_.reserve(encoder.tokens_.size() * 4);
     for (int id = 0; id < encoder.size(); ++id) {
-        std::string_view bytes = encoder.m_tokens[id];
+        std::string_view bytes = encoder.tokens_[id];
         if (encoder.idOf(bytes) != id)
             continue;
         for (size_t cut = 1; cut < bytes.size(); ++cut) {
             const int left = encoder.idOf(bytes.substr(0, cut));
             const int right = encoder.idOf(bytes.substr(cut));
             if (left >= 0 && right >= 0)
-                encoder.m_merges.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(id), id });
+                encoder.merges_.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(id), id });
         }
     }
     return encoder;
@@ -74,29 +74,29 @@ BytePairEncoder BytePairEncoder::fromMerges(std::vector<std::string> tokenBytes,
                                             bool wholePieceFirst)
 {
     BytePairEncoder encoder(std::move(tokenBytes), wholePieceFirst);
-    encoder.m_merges.reserve(merges.size());
+    encoder.merges_.reserve(merges.size());
     for (size_t rank = 0; rank < merges.size(); ++rank) {
         const Merge& merge = merges[rank];
         const int left = encoder.idOf(merge.left);
         const int right = encoder.idOf(merge.right);
         const int result = encoder.idOf(merge.left + merge.right);
         if (left >= 0 && right >= 0 && result >= 0)
-            encoder.m_merges.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(rank), result });
+            encoder.merges_.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(rank), result });
     }
     return encoder;
 }
 
 const BytePairEncoder::PairMerge* BytePairEncoder::findMerge(int left, int right) const
 {
-    const auto it = m_merges.find(pairKey(left, right));
-    return it == m_merges.end() ? nullptr : &it->second;
+    const auto it = merges_.find(pairKey(left, right));
+    return it == merges_.end() ? nullptr : &it->second;
 }
 
 void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out) const
 {
     if (piece.empty())
         return;
-    if (m_wholePieceFirst || piece.size() == 1) {
+    if (wholePieceFirst_ || piece.size() == 1) {
         if (const int id = idOf(piece); id >= 0) {
             out.push_back(id);
             return;
@@ -106,11 +106,11 @@ void BytePairEncoder::encodePiece(std::string_view piece, std::vector<int>& out)
         mergePiece(piece, out);
         return;
     }
-    if (m_cache->lookup(piece, out))
+    if (cache_->lookup(piece, out))
         return;
     const size_t first = out.size();
     mergePiece(piece, out);
-    m_cache->store(piece, std::span<const int>(out).subspan(first));
+    cache_->store(piece, std::span<const int>(out).subspan(first));
 }
 
 void BytePairEncoder::mergePiece(std::string_view piece, std::vector<int>& out) const
@@ -118,7 +118,7 @@ void BytePairEncoder::mergePiece(std::string_view piece, std::vector<int>& out) 
     std::vector<Symbol> symbols;
     symbols.reserve(piece.size());
     for (const char byte : piece) {
-        const int id = m_byteIds[static_cast<unsigned char>(byte)];
+        const int id = byteIds_[static_cast<unsigned char>(byte)];
         if (id < 0)
             continue; // a byte the vocabulary cannot spell is dropped rather than guessed
         const int index = static_cast<int>(symbols.size());
@@ -167,13 +167,13 @@ std::string_view BytePairEncoder::tokenBytes(int id) const
 {
     if (id < 0 || id >= size())
         return {};
-    return m_tokens[id];
+    return tokens_[id];
 }
 
 int BytePairEncoder::idOf(std::string_view bytes) const
 {
-    const auto it = m_ids.find(bytes);
-    return it == m_ids.end() ? -1 : it->second;
+    const auto it = ids_.find(bytes);
+    return it == ids_.end() ? -1 : it->second;
 }
 
 } // namespace Tokenizers

@@ -39,7 +39,7 @@ public:
     // Empty for ids outside the table.
     std::string_view tokenBytes(int id) const;
     int idOf(std::string_view bytes) const; // -1 when no token has these bytes
-    int size() const { return static_cast<int>(m_tokens.size()); }
+    int size() const { return static_cast<int>(tokens_.size()); }
 
 private:
     struct PairMerge {
@@ -59,12 +59,12 @@ private:
     const PairMerge* findMerge(int left, int right) const;
     void mergePiece(std::string_view piece, std::vector<int>& out) const;
 
-    std::vector<std::string> m_tokens;
-    std::unordered_map<std::string, int, StringHash, std::equal_to<>> m_ids;
-    std::unordered_map<uint64_t, PairMerge> m_merges;
-    std::array<int, 256> m_byteIds {};
-    bool m_wholePieceFirst;
-    std::unique_ptr<PieceCache> m_cache;
+    std::vector<std::string> tokens_;
+    std::unordered_map<std::string, int, StringHash, std::equal_to<>> ids_;
+    std::unordered_map<uint64_t, PairMerge> merges_;
+    std::array<int, 256> byteIds_ {};
+    bool wholePieceFirst_;
+    std::unique_ptr<PieceCache> cache_;
 };
 
 } // namespace Tokenizers

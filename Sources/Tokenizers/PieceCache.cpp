@@ -3,15 +3,15 @@
 namespace Tokenizers {
 
 PieceCache::PieceCache(size_t capacity)
-    : m_capacity(capacity)
+    : capacity_(capacity)
 {
 }
 
 bool PieceCache::lookup(std::string_view piece, std::vector<int>& out) const
 {
-    const std::lock_guard lock(m_mutex);
-    const auto it = m_entries.find(piece);
-    if (it == m_entries.end())
+    const std::lock_guard lock(mutex_);
+    const auto it = entries_.find(piece);
+    if (it == entries_.end())
         return false;
     out.insert(out.end(), it->second.begin(), it->second.end());
     return true;
@@ -19,10 +19,10 @@ bool PieceCache::lookup(std::string_view piece, std::vector<int>& out) const
 
 void PieceCache::store(std::string_view piece, std::span<const int> ids)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_entries.size() >= m_capacity)
-        m_entries.clear();
-    m_entries.try_emplace(std::string(piece), ids.begin(), ids.end());
+    const std::lock_guard lock(mutex_);
+    if (entries_.size() >= capacity_)
+        entries_.clear();
+    entries_.try_emplace(std::string(piece), ids.begin(), ids.end());
 }
 
 } // namespace Tokenizers

@@ -25,9 +25,9 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    mutable std::mutex m_mutex;
-    std::unordered_map<std::string, std::vector<int>, StringHash, std::equal_to<>> m_entries;
-    size_t m_capacity;
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<int>, StringHash, std::equal_to<>> entries_;
+    size_t capacity_;
 };
 
 } // namespace Tokenizers

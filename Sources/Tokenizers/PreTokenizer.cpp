@@ -42,8 +42,8 @@ PreTokenizer::PreTokenizer(std::string_view pattern)
         = icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError {};
-    m_pattern.reset(icu::RegexPattern::compile(source, 0, parseError, status));
-    if (U_FAILURE(status) || !m_pattern)
+    pattern_.reset(icu::RegexPattern::compile(source, 0, parseError, status));
+    if (U_FAILURE(status) || !pattern_)
         throw TokenizerError("invalid pre-split pattern (" + std::string(u_errorName(status)) + ") at offset "
                              + std::to_string(parseError.offset) + ": " + std::string(pattern));
 }
@@ -61,7 +61,7 @@ std::vector<std::string_view> PreTokenizer::split(std::string_view text) const
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, UTextCloser> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(status));
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(status));
     if (U_FAILURE(status))
         failToRun(status);
     matcher->reset(utext.get());

@@ -33,7 +33,7 @@ public:
         = R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)";
 
 private:
-    std::unique_ptr<icu::RegexPattern> m_pattern;
+    std::unique_ptr<icu::RegexPattern> pattern_;
 };
 
 } // namespace Tokenizers

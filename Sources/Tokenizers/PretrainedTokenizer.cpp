@@ -20,38 +20,38 @@ PretrainedTokenizer PretrainedTokenizer::fromFolder(const QString& folder)
 }
 
 PretrainedTokenizer::PretrainedTokenizer(Tokenizer tokenizer, TokenizerConfig config)
-    : m_tokenizer(std::move(tokenizer))
-    , m_config(std::move(config))
+    : tokenizer_(std::move(tokenizer))
+    , config_(std::move(config))
 {
 }
 
 std::optional<int> PretrainedTokenizer::beginOfSequenceId() const
 {
-    return idOf(m_config.beginOfSequenceToken);
+    return idOf(config_.beginOfSequenceToken);
 }
 
 std::optional<int> PretrainedTokenizer::endOfSequenceId() const
 {
-    return idOf(m_config.endOfSequenceToken);
+    return idOf(config_.endOfSequenceToken);
 }
 
 std::optional<int> PretrainedTokenizer::unknownId() const
 {
-    return idOf(m_config.unknownToken);
+    return idOf(config_.unknownToken);
 }
 
 std::optional<int> PretrainedTokenizer::idOf(const std::optional<std::string>& token) const
 {
-    return token ? m_tokenizer.tokenToId(*token) : std::nullopt;
+    return token ? tokenizer_.tokenToId(*token) : std::nullopt;
 }
 
 std::vector<int> PretrainedTokenizer::applyChatTemplate(std::string_view system, std::string_view user) const
 {
-    if (m_config.chatTemplate.empty())
+    if (config_.chatTemplate.empty())
         throw MissingChatTemplate();
-    if (m_config.chatTemplate.find("<|im_start|>") == std::string::npos)
+    if (config_.chatTemplate.find("<|im_start|>") == std::string::npos)
         throw TokenizerError("the chat template is not ChatML");
-    return ChatMl::encode(m_tokenizer, system, user);
+    return ChatMl::encode(tokenizer_, system, user);
 }
 
 } // namespace Tokenizers

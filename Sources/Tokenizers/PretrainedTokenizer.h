@@ -27,8 +27,8 @@ public:
 
     PretrainedTokenizer(Tokenizer tokenizer, TokenizerConfig config);
 
-    const Tokenizer& tokenizer() const { return m_tokenizer; }
-    const TokenizerConfig& config() const { return m_config; }
+    const Tokenizer& tokenizer() const { return tokenizer_; }
+    const TokenizerConfig& config() const { return config_; }
 
     std::optional<int> beginOfSequenceId() const;
     std::optional<int> endOfSequenceId() const;
@@ -42,8 +42,8 @@ public:
 private:
     std::optional<int> idOf(const std::optional<std::string>& token) const;
 
-    Tokenizer m_tokenizer;
-    TokenizerConfig m_config;
+    Tokenizer tokenizer_;
+    TokenizerConfig config_;
 };
 
 } // namespace Tokenizers

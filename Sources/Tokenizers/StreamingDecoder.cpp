@@ -6,24 +6,24 @@
 namespace Tokenizers {
 
 StreamingDecoder::StreamingDecoder(const Tokenizer& tokenizer, bool skipSpecialTokens)
-    : m_tokenizer(tokenizer)
-    , m_skipSpecialTokens(skipSpecialTokens)
+    : tokenizer_(tokenizer)
+    , skipSpecialTokens_(skipSpecialTokens)
 {
 }
 
 std::string StreamingDecoder::append(int id)
 {
-    m_pending += m_tokenizer.bytesOf(id, m_skipSpecialTokens);
+    pending_ += tokenizer_.bytesOf(id, skipSpecialTokens_);
     size_t consumed = 0;
-    std::string text = Utf8::decodeLossy(m_pending, false, &consumed);
-    m_pending.erase(0, consumed);
+    std::string text = Utf8::decodeLossy(pending_, false, &consumed);
+    pending_.erase(0, consumed);
     return text;
 }
 
 std::string StreamingDecoder::finish()
 {
-    std::string text = Utf8::decodeLossy(m_pending);
-    m_pending.clear();
+    std::string text = Utf8::decodeLossy(pending_);
+    pending_.clear();
     return text;
 }
 

@@ -19,9 +19,9 @@ public:
     std::string finish();
 
 private:
-    const Tokenizer& m_tokenizer;
-    bool m_skipSpecialTokens;
-    std::string m_pending;
+    const Tokenizer& tokenizer_;
+    bool skipSpecialTokens_;
+    std::string pending_;
 };
 
 } // namespace Tokenizers

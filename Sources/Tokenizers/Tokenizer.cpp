@@ -34,21 +34,21 @@ std::string normalizeNfc(std::string_view text)
 
 Tokenizer::Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens,
                      bool normalizeNfc)
-    : m_model(std::move(model))
-    , m_preTokenizer(std::move(preTokenizer))
-    , m_addedTokens(std::move(addedTokens))
-    , m_normalizeNfc(normalizeNfc)
-    , m_vocabularySize(m_model.size())
+    : model_(std::move(model))
+    , preTokenizer_(std::move(preTokenizer))
+    , addedTokens_(std::move(addedTokens))
+    , normalizeNfc_(normalizeNfc)
+    , vocabularySize_(model_.size())
 {
-    for (size_t i = 0; i < m_addedTokens.size(); ++i) {
-        const AddedToken& token = m_addedTokens[i];
+    for (size_t i = 0; i < addedTokens_.size(); ++i) {
+        const AddedToken& token = addedTokens_[i];
         if (token.id < 0 || token.content.empty())
             throw TokenizerError("added token with an empty text or a negative id");
-        m_addedByContent.try_emplace(token.content, i);
-        m_addedById.try_emplace(token.id, i);
-        m_addedLengths.insert(token.content.size());
-        m_addedFirstBytes.set(static_cast<unsigned char>(token.content.front()));
-        m_vocabularySize = std::max(m_vocabularySize, token.id + 1);
+        addedByContent_.try_emplace(token.content, i);
+        addedById_.try_emplace(token.id, i);
+        addedLengths_.insert(token.content.size());
+        addedFirstBytes_.set(static_cast<unsigned char>(token.content.front()));
+        vocabularySize_ = std::max(vocabularySize_, token.id + 1);
     }
 }
 
@@ -76,14 +76,14 @@ std::vector<int> Tokenizer::encodeOrdinary(std::string_view text) const
 std::optional<Tokenizer::AddedMatch> Tokenizer::findAddedToken(std::string_view text, size_t from) const
 {
     for (size_t position = from; position < text.size(); ++position) {
-        if (!m_addedFirstBytes.test(static_cast<unsigned char>(text[position])))
+        if (!addedFirstBytes_.test(static_cast<unsigned char>(text[position])))
             continue;
-        for (const size_t length : m_addedLengths) {
+        for (const size_t length : addedLengths_) {
             if (length > text.size() - position)
                 continue;
-            const auto it = m_addedByContent.find(text.substr(position, length));
-            if (it != m_addedByContent.end())
-                return AddedMatch { position, length, m_addedTokens[it->second].id };
+            const auto it = addedByContent_.find(text.substr(position, length));
+            if (it != addedByContent_.end())
+                return AddedMatch { position, length, addedTokens_[it->second].id };
         }
     }
     return std::nullopt;
@@ -94,12 +94,12 @@ void Tokenizer::encodePlain(std::string_view text, std::vector<int>& out) const
     if (text.empty())
         return;
     std::string normalized;
-    if (m_normalizeNfc) {
+    if (normalizeNfc_) {
         normalized = normalizeNfc(text);
         text = normalized;
     }
-    for (const std::string_view piece : m_preTokenizer.split(text))
-        m_model.encodePiece(piece, out);
+    for (const std::string_view piece : preTokenizer_.split(text))
+        model_.encodePiece(piece, out);
 }
 
 std::string Tokenizer::decode(std::span<const int> ids, bool skipSpecialTokens) const
@@ -114,14 +114,14 @@ std::string_view Tokenizer::bytesOf(int id, bool skipSpecialTokens) const
 {
     if (const AddedToken* token = addedToken(id))
         return token->special && skipSpecialTokens ? std::string_view() : std::string_view(token->content);
-    return m_model.tokenBytes(id);
+    return model_.tokenBytes(id);
 }
 
 std::optional<int> Tokenizer::tokenToId(std::string_view token) const
 {
-    if (const auto it = m_addedByContent.find(token); it != m_addedByContent.end())
-        return m_addedTokens[it->second].id;
-    if (const int id = m_model.idOf(token); id >= 0)
+    if (const auto it = addedByContent_.find(token); it != addedByContent_.end())
+        return addedTokens_[it->second].id;
+    if (const int id = model_.idOf(token); id >= 0)
         return id;
     return std::nullopt;
 }
@@ -130,7 +130,7 @@ std::optional<std::string> Tokenizer::idToToken(int id) const
 {
     if (const AddedToken* token = addedToken(id))
         return token->content;
-    const std::string_view bytes = m_model.tokenBytes(id);
+    const std::string_view bytes = model_.tokenBytes(id);
     if (bytes.empty())
         return std::nullopt;
     return std::string(bytes);
@@ -144,8 +144,8 @@ bool Tokenizer::isSpecial(int id) const
 
 const AddedToken* Tokenizer::addedToken(int id) const
 {
-    const auto it = m_addedById.find(id);
-    return it == m_addedById.end() ? nullptr : &m_addedTokens[it->second];
+    const auto it = addedById_.find(id);
+    return it == addedById_.end() ? nullptr : &addedTokens_[it->second];
 }
 
 } // namespace Tokenizers

@@ -46,7 +46,7 @@ public:
     std::optional<std::string> idToToken(int id) const;
     bool isSpecial(int id) const;
     // One past the highest id.
-    int vocabularySize() const { return m_vocabularySize; }
+    int vocabularySize() const { return vocabularySize_; }
 
 private:
     struct AddedMatch {
@@ -58,20 +58,20 @@ private:
     void encodePlain(std::string_view text, std::vector<int>& out) const;
     const AddedToken* addedToken(int id) const;
 
-    BytePairEncoder m_model;
-    PreTokenizer m_preTokenizer;
-    std::vector<AddedToken> m_addedTokens;
-    bool m_normalizeNfc;
-    int m_vocabularySize;
+    BytePairEncoder model_;
+    PreTokenizer preTokenizer_;
+    std::vector<AddedToken> addedTokens_;
+    bool normalizeNfc_;
+    int vocabularySize_;
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> m_addedByContent;
-    std::unordered_map<int, size_t> m_addedById;
-    std::set<size_t, std::greater<>> m_addedLengths;
-    std::bitset<256> m_addedFirstBytes;
+    std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> addedByContent_;
+    std::unordered_map<int, size_t> addedById_;
+    std::set<size_t, std::greater<>> addedLengths_;
+    std::bitset<256> addedFirstBytes_;
 };
 
 } // namespace Tokenizers

@@ -40,8 +40,8 @@ WhisperTokenizer::WhisperTokenizer(std::vector<std::string> textTokens, int voca
 }
 
 WhisperTokenizer::WhisperTokenizer(WhisperSpecialTokens special, std::vector<std::string> textTokens)
-    : m_special(special)
-    , m_tokenizer(BytePairEncoder::fromRanks(textTokensOnly(std::move(textTokens))),
+    : special_(special)
+    , tokenizer_(BytePairEncoder::fromRanks(textTokensOnly(std::move(textTokens))),
                   PreTokenizer(PreTokenizer::whisperPattern), controlTokens(special), false)
 {
 }
@@ -53,12 +53,12 @@ WhisperTokenizer WhisperTokenizer::fromTiktokenFile(const QString& path, int voc
 
 std::vector<int> WhisperTokenizer::encode(std::string_view text) const
 {
-    return m_tokenizer.encodeOrdinary(text);
+    return tokenizer_.encodeOrdinary(text);
 }
 
 std::string WhisperTokenizer::decode(std::span<const int> ids) const
 {
-    return m_tokenizer.decode(ids, true);
+    return tokenizer_.decode(ids, true);
 }
 
 } // namespace Tokenizers

@@ -29,14 +29,14 @@ public:
     // Text of the text tokens; control tokens and timestamps are left out.
     std::string decode(std::span<const int> ids) const;
 
-    const WhisperSpecialTokens& specialTokens() const { return m_special; }
-    const Tokenizer& tokenizer() const { return m_tokenizer; }
+    const WhisperSpecialTokens& specialTokens() const { return special_; }
+    const Tokenizer& tokenizer() const { return tokenizer_; }
 
 private:
     WhisperTokenizer(WhisperSpecialTokens special, std::vector<std::string> textTokens);
 
-    WhisperSpecialTokens m_special;
-    Tokenizer m_tokenizer;
+    WhisperSpecialTokens special_;
+    Tokenizer tokenizer_;
 };
 
 } // namespace Tokenizers
