@@ -64,31 +64,37 @@ public:
                 }
                 return state->finished;
             }
+            // The waker is installed while the waiter is published under the lock, and the
+            // flag is read after it: a cancel from another thread either finds the waker or
+            // is seen here, so it always wakes the waiter.
             void await_suspend(std::coroutine_handle<> handle)
             {
                 auto context = TaskContext::current();
-                {
-                    std::lock_guard lock(state->mutex);
-                    state->waiter = handle;
-                    state->waiterContext = context;
-                    state->slot = &value;
-                    if (!state->items.empty()) {
-                        value = std::move(state->items.front());
-                        state->items.pop_front();
-                        wakeLocked(*state);
-                    } else if (state->finished) {
-                        wakeLocked(*state);
+                std::lock_guard lock(state->mutex);
+                state->waiter = handle;
+                state->waiterContext = context;
+                state->slot = &value;
+                if (!state->items.empty()) {
+                    value = std::move(state->items.front());
+                    state->items.pop_front();
+                    wakeLocked(*state);
+                    return;
+                }
+                if (state->finished) {
+                    wakeLocked(*state);
+                    return;
+                }
+                if (!context)
+                    return;
+                context->setCancelWaker([weak = std::weak_ptr<State>(state)] {
+                    if (auto locked = weak.lock()) {
+                        std::lock_guard lock(locked->mutex);
+                        if (locked->waiter)
+                            wakeLocked(*locked);
                     }
-                }
-                if (context) {
-                    context->setCancelWaker([weak = std::weak_ptr<State>(state)] {
-                        if (auto locked = weak.lock()) {
-                            std::lock_guard lock(locked->mutex);
-                            if (locked->waiter)
-                                wakeLocked(*locked);
-                        }
-                    });
-                }
+                });
+                if (context->isCancelled())
+                    wakeLocked(*state);
             }
             std::optional<T> await_resume() { return std::move(value); }
         };

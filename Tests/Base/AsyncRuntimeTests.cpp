@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class AsyncRuntime : public testing::Test {
@@ -173,6 +176,52 @@ TEST_F(AsyncRuntime, StreamDeliversInOrderAndEndsOnFinishOrCancel)
     consumer.cancel();
     scheduler.runUntilIdle();
     EXPECT_TRUE(otherEnded);
+}
+
+// A cancel from another thread can land at any moment of the consumer's suspension. The
+// canceller acts when the consumer is about to wait, after a number of spins that varies
+// from round to round, so over the rounds it hits every point of the suspension, also the
+// moment between publishing the waiter and arming the cancel waker.
+TEST_F(AsyncRuntime, StreamWaiterWakesForACancelFromAnotherThreadAtAnyMoment)
+{
+    constexpr int rounds = 20000;
+    constexpr int spinVariants = 64;
+    std::atomic<int> waitingRound = -1;
+    std::atomic<int> cancelledRound = -1;
+    Task<> consumer;
+    std::thread canceller([&] {
+        for (int round = 0; round < rounds; ++round) {
+            while (waitingRound.load() != round) {
+            }
+            std::atomic<int> spun = 0;
+            while (spun.fetch_add(1, std::memory_order_relaxed) < round % spinVariants) {
+            }
+            consumer.cancel();
+            cancelledRound.store(round);
+        }
+    });
+    int stuck = 0;
+    for (int round = 0; round < rounds; ++round) {
+        AsyncStream<int> stream;
+        bool ended = false;
+        consumer = Task<>::run([&, round]() -> Async<> {
+            waitingRound.store(round);
+            while (co_await stream.next()) {
+            }
+            ended = true;
+        });
+        scheduler.runUntilIdle();
+        while (cancelledRound.load() != round)
+            std::this_thread::yield();
+        scheduler.runUntilIdle();
+        if (!ended) {
+            ++stuck;
+            stream.finish();
+            scheduler.runUntilIdle();
+        }
+    }
+    canceller.join();
+    EXPECT_EQ(stuck, 0) << "of " << rounds << " rounds";
 }
 
 } // namespace
