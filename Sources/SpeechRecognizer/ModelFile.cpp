@@ -2,6 +2,7 @@
 
 #include "SpeechRecognizer/SpeechRecognizerError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace SpeechRecognizer {
@@ -39,6 +40,7 @@ public:
     Reader(const MappedFile& file, const std::string& path) : data_(file.data()), size_(file.size()), path_(path) {}
 
     bool atEnd() const { return offset_ == size_; }
+    std::size_t remaining() const { return size_ - offset_; }
 
     [[noreturn]] void fail(const std::string& what) const
     {
@@ -111,14 +113,17 @@ void ModelFile::readMelFilters(Reader& reader)
     melFilterBins_ = reader.count("mel filter count", 1, 1 << 10);
     reader.count("mel filter length", melFilterLength, melFilterLength);
     const std::size_t n = static_cast<std::size_t>(melFilterBins_) * melFilterLength;
+    const std::uint8_t* filters = reader.take(n * sizeof(float), "the mel filters");
     melFilters_.resize(n);
-    std::memcpy(melFilters_.data(), reader.take(n * sizeof(float), "the mel filters"), n * sizeof(float));
+    std::memcpy(melFilters_.data(), filters, n * sizeof(float));
 }
 
 void ModelFile::readVocabulary(Reader& reader)
 {
     const int tokens = reader.count("vocabulary token count", 0, maxVocabularySize);
-    vocabulary_.reserve(static_cast<std::size_t>(tokens));
+    // Each token takes at least its four-byte length: a count the file cannot hold must not
+    // reserve memory for it.
+    vocabulary_.reserve(std::min(static_cast<std::size_t>(tokens), reader.remaining() / 4));
     for (int i = 0; i < tokens; ++i) {
         const auto length = static_cast<std::size_t>(reader.count("token length", 0, maxTokenBytes));
         const auto* bytes = reinterpret_cast<const char*>(reader.take(length, "the vocabulary"));
