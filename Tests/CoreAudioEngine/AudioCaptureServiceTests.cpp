@@ -35,7 +35,13 @@ protected:
         });
         scheduler.runUntilIdle();
     }
-    void TearDown() override { PreferredLanguages::setOverride(std::nullopt); }
+    // The service's end finishes its streams; the tasks that await them end on the next pass.
+    void TearDown() override
+    {
+        service.reset();
+        scheduler.runUntilIdle();
+        PreferredLanguages::setOverride(std::nullopt);
+    }
 
     Code startError()
     {
