@@ -17,7 +17,9 @@ endfunction()
 #                 [PROPERTIES name value...])
 # One GoogleTest executable from every .cpp in the folder; each test case becomes a ctest test.
 # PROPERTIES are extra ctest properties of every test case, e.g. RESOURCE_LOCK for tests that
-# share one server and must not run at the same time.
+# share one server and must not run at the same time. A program listed in
+# ELLOWMARCH_THREADED_TESTS also carries the label "threads". The target tests-<label> builds
+# every program of a label.
 function(ellowmarch_test name)
   cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.h)
@@ -28,6 +30,15 @@ function(ellowmarch_test name)
     set(ARG_QPA offscreen)
   endif()
   add_executable(${name} ${sources})
+  if(name IN_LIST ELLOWMARCH_THREADED_TESTS)
+    list(APPEND ARG_LABELS threads)
+  endif()
+  foreach(label ${ARG_LABELS})
+    if(NOT TARGET tests-${label})
+      add_custom_target(tests-${label})
+    endif()
+    add_dependencies(tests-${label} ${name})
+  endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TestSupport)
   target_compile_definitions(${name} PRIVATE
     ELLOWMARCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
