@@ -14,7 +14,7 @@ constexpr bool printsAsItself(int byte)
 }
 
 struct Tables {
-    std::array<int, 0x200> byteOfCharacter {};
+    std::array<int, 0x200> byteOfCharacter{};
 
     Tables()
     {

@@ -34,9 +34,9 @@ constexpr size_t cachedPieces = 8192;
 } // namespace
 
 BytePairEncoder::BytePairEncoder(std::vector<std::string> tokenBytes, bool wholePieceFirst)
-    : tokens_(std::move(tokenBytes))
-    , wholePieceFirst_(wholePieceFirst)
-    , cache_(std::make_unique<PieceCache>(cachedPieces))
+    : tokens_(std::move(tokenBytes)),
+      wholePieceFirst_(wholePieceFirst),
+      cache_(std::make_unique<PieceCache>(cachedPieces))
 {
     byteIds_.fill(-1);
     ids_.reserve(tokens_.size());
@@ -64,7 +64,7 @@ BytePairEncoder BytePairEncoder::fromRanks(std::vector<std::string> tokenBytes)
             const int left = encoder.idOf(bytes.substr(0, cut));
             const int right = encoder.idOf(bytes.substr(cut));
             if (left >= 0 && right >= 0)
-                encoder.merges_.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(id), id });
+                encoder.merges_.try_emplace(pairKey(left, right), PairMerge{static_cast<uint32_t>(id), id});
         }
     }
     return encoder;
@@ -81,7 +81,7 @@ BytePairEncoder BytePairEncoder::fromMerges(std::vector<std::string> tokenBytes,
         const int right = encoder.idOf(merge.right);
         const int result = encoder.idOf(merge.left + merge.right);
         if (left >= 0 && right >= 0 && result >= 0)
-            encoder.merges_.try_emplace(pairKey(left, right), PairMerge { static_cast<uint32_t>(rank), result });
+            encoder.merges_.try_emplace(pairKey(left, right), PairMerge{static_cast<uint32_t>(rank), result});
     }
     return encoder;
 }
@@ -122,7 +122,7 @@ void BytePairEncoder::mergePiece(std::string_view piece, std::vector<int>& out) 
         if (id < 0)
             continue; // a byte the vocabulary cannot spell is dropped rather than guessed
         const int index = static_cast<int>(symbols.size());
-        symbols.push_back({ id, index - 1, index + 1, true });
+        symbols.push_back({id, index - 1, index + 1, true});
     }
     if (symbols.empty())
         return;
@@ -136,7 +136,7 @@ void BytePairEncoder::mergePiece(std::string_view piece, std::vector<int>& out) 
         if (right < 0)
             return;
         if (const PairMerge* merge = findMerge(symbols[left].id, symbols[right].id))
-            queue.push({ merge->priority, left, symbols[left].id, symbols[right].id, merge->result });
+            queue.push({merge->priority, left, symbols[left].id, symbols[right].id, merge->result});
     };
     for (int i = 0; i + 1 < static_cast<int>(symbols.size()); ++i)
         consider(i);

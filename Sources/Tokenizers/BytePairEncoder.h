@@ -62,7 +62,7 @@ private:
     std::vector<std::string> tokens_;
     std::unordered_map<std::string, int, StringHash, std::equal_to<>> ids_;
     std::unordered_map<uint64_t, PairMerge> merges_;
-    std::array<int, 256> byteIds_ {};
+    std::array<int, 256> byteIds_{};
     bool wholePieceFirst_;
     std::unique_ptr<PieceCache> cache_;
 };

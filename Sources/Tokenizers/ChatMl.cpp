@@ -19,11 +19,14 @@ std::vector<std::string> parts(std::string_view system, std::string_view user)
     systemTurn += system;
     std::string userTurn = "user\n";
     userTurn += user;
+    // clang-format off
     return {
-        "", std::string(turnStart), systemTurn, std::string(turnEnd), "\n", std::string(turnStart), userTurn,
-        std::string(turnEnd), "\n", std::string(turnStart), "assistant\n", std::string(thinkStart), "\n\n",
-        std::string(thinkEnd), "\n\n",
+        "", std::string(turnStart), systemTurn, std::string(turnEnd),
+        "\n", std::string(turnStart), userTurn, std::string(turnEnd),
+        "\n", std::string(turnStart), "assistant\n", std::string(thinkStart),
+        "\n\n", std::string(thinkEnd), "\n\n",
     };
+    // clang-format on
 }
 
 } // namespace

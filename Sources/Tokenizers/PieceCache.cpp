@@ -2,10 +2,7 @@
 
 namespace Tokenizers {
 
-PieceCache::PieceCache(size_t capacity)
-    : capacity_(capacity)
-{
-}
+PieceCache::PieceCache(size_t capacity) : capacity_(capacity) {}
 
 bool PieceCache::lookup(std::string_view piece, std::vector<int>& out) const
 {

@@ -38,10 +38,10 @@ int32_t matchBudget(size_t bytes)
 
 PreTokenizer::PreTokenizer(std::string_view pattern)
 {
-    const icu::UnicodeString source
-        = icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    const icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError {};
+    UParseError parseError{};
     pattern_.reset(icu::RegexPattern::compile(source, 0, parseError, status));
     if (U_FAILURE(status) || !pattern_)
         throw TokenizerError("invalid pre-split pattern (" + std::string(u_errorName(status)) + ") at offset "

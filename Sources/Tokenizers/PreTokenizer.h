@@ -29,8 +29,8 @@ public:
     std::vector<std::string_view> split(std::string_view text) const;
 
     // GPT-2's split, used by the Whisper vocabulary.
-    static constexpr std::string_view whisperPattern
-        = R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)";
+    static constexpr std::string_view whisperPattern =
+        R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)";
 
 private:
     std::unique_ptr<icu::RegexPattern> pattern_;

@@ -7,10 +7,7 @@
 
 namespace Tokenizers {
 
-MissingChatTemplate::MissingChatTemplate()
-    : TokenizerError("the tokenizer has no chat template")
-{
-}
+MissingChatTemplate::MissingChatTemplate() : TokenizerError("the tokenizer has no chat template") {}
 
 PretrainedTokenizer PretrainedTokenizer::fromFolder(const QString& folder)
 {
@@ -20,8 +17,7 @@ PretrainedTokenizer PretrainedTokenizer::fromFolder(const QString& folder)
 }
 
 PretrainedTokenizer::PretrainedTokenizer(Tokenizer tokenizer, TokenizerConfig config)
-    : tokenizer_(std::move(tokenizer))
-    , config_(std::move(config))
+    : tokenizer_(std::move(tokenizer)), config_(std::move(config))
 {
 }
 

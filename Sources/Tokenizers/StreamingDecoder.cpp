@@ -6,8 +6,7 @@
 namespace Tokenizers {
 
 StreamingDecoder::StreamingDecoder(const Tokenizer& tokenizer, bool skipSpecialTokens)
-    : tokenizer_(tokenizer)
-    , skipSpecialTokens_(skipSpecialTokens)
+    : tokenizer_(tokenizer), skipSpecialTokens_(skipSpecialTokens)
 {
 }
 

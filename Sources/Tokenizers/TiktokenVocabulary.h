@@ -12,7 +12,7 @@ namespace Tokenizers {
 // number of lines.
 class TiktokenVocabulary {
 public:
-    static std::vector<std::string> read(const QString& path); // throws TokenizerError
+    static std::vector<std::string> read(const QString& path);          // throws TokenizerError
     static std::vector<std::string> parse(const std::string& contents); // throws TokenizerError
 };
 

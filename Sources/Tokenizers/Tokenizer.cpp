@@ -34,11 +34,11 @@ std::string normalizeNfc(std::string_view text)
 
 Tokenizer::Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens,
                      bool normalizeNfc)
-    : model_(std::move(model))
-    , preTokenizer_(std::move(preTokenizer))
-    , addedTokens_(std::move(addedTokens))
-    , normalizeNfc_(normalizeNfc)
-    , vocabularySize_(model_.size())
+    : model_(std::move(model)),
+      preTokenizer_(std::move(preTokenizer)),
+      addedTokens_(std::move(addedTokens)),
+      normalizeNfc_(normalizeNfc),
+      vocabularySize_(model_.size())
 {
     for (size_t i = 0; i < addedTokens_.size(); ++i) {
         const AddedToken& token = addedTokens_[i];
@@ -83,7 +83,7 @@ std::optional<Tokenizer::AddedMatch> Tokenizer::findAddedToken(std::string_view 
                 continue;
             const auto it = addedByContent_.find(text.substr(position, length));
             if (it != addedByContent_.end())
-                return AddedMatch { position, length, addedTokens_[it->second].id };
+                return AddedMatch{position, length, addedTokens_[it->second].id};
         }
     }
     return std::nullopt;

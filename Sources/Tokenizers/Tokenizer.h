@@ -26,8 +26,7 @@ struct AddedToken {
 // All text is UTF-8. Safe to share between threads: only an internal cache changes.
 class Tokenizer {
 public:
-    Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens,
-              bool normalizeNfc);
+    Tokenizer(BytePairEncoder model, PreTokenizer preTokenizer, std::vector<AddedToken> addedTokens, bool normalizeNfc);
 
     // Added tokens in the text become their ids; the rest is encoded as plain text. Both
     // throw TokenizerError when the split pattern gives up on the text.

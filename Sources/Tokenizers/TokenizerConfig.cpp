@@ -13,8 +13,8 @@ namespace {
 // A marker is written either as its text or as an object with a "content" field.
 std::optional<std::string> markerToken(const QJsonValue& value)
 {
-    const QString text = value.isObject() ? value.toObject().value(QLatin1String("content")).toString()
-                                          : value.toString();
+    const QString text =
+        value.isObject() ? value.toObject().value(QLatin1String("content")).toString() : value.toString();
     if (text.isEmpty())
         return std::nullopt;
     return text.toStdString();
@@ -29,7 +29,7 @@ TokenizerConfig TokenizerConfig::read(const QString& path)
 
 TokenizerConfig TokenizerConfig::parse(const QByteArray& json)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw TokenizerError("tokenizer_config.json: invalid JSON at offset " + std::to_string(error.offset));

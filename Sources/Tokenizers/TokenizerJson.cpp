@@ -73,7 +73,7 @@ std::vector<BytePairEncoder::Merge> readMerges(const QJsonObject& model)
         }
         if (left.isEmpty() || right.isEmpty())
             fail("malformed merge at position " + std::to_string(result.size()));
-        result.push_back({ bytesOfVocabularyEntry(left), bytesOfVocabularyEntry(right) });
+        result.push_back({bytesOfVocabularyEntry(left), bytesOfVocabularyEntry(right)});
     }
     return result;
 }
@@ -86,7 +86,7 @@ BytePairEncoder readModel(const QJsonObject& model, int idLimit)
         fail("byte fallback is not supported");
     if (!model.value(QLatin1String("dropout")).isNull() && model.value(QLatin1String("dropout")).toDouble() > 0)
         fail("BPE dropout is not supported");
-    for (const char* affix : { "continuing_subword_prefix", "end_of_word_suffix" }) {
+    for (const char* affix : {"continuing_subword_prefix", "end_of_word_suffix"}) {
         if (!model.value(QLatin1String(affix)).toString().isEmpty())
             fail(std::string(affix) + " is not supported");
     }
@@ -103,11 +103,11 @@ std::vector<AddedToken> readAddedTokens(const QJsonArray& entries, int idLimit)
         const std::string content = entry.value(QLatin1String("content")).toString().toStdString();
         if (id < 0 || id >= idLimit || content.empty())
             fail("malformed added token");
-        for (const char* flag : { "lstrip", "rstrip", "single_word" }) {
+        for (const char* flag : {"lstrip", "rstrip", "single_word"}) {
             if (entry.value(QLatin1String(flag)).toBool())
                 fail("added token \"" + content + "\": " + flag + " is not supported");
         }
-        tokens.push_back({ id, content, entry.value(QLatin1String("special")).toBool() });
+        tokens.push_back({id, content, entry.value(QLatin1String("special")).toBool()});
     }
     return tokens;
 }
@@ -164,7 +164,7 @@ Tokenizer TokenizerJson::read(const QString& path)
 
 Tokenizer TokenizerJson::parse(const QByteArray& json)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         fail("invalid JSON at offset " + std::to_string(error.offset) + ": " + error.errorString().toStdString());

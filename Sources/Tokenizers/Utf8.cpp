@@ -17,22 +17,22 @@ struct LeadByte {
 LeadByte classify(unsigned char byte)
 {
     if (byte < 0x80)
-        return { 1, 0, 0 };
+        return {1, 0, 0};
     if (byte >= 0xC2 && byte <= 0xDF)
-        return { 2, 0x80, 0xBF };
+        return {2, 0x80, 0xBF};
     if (byte == 0xE0)
-        return { 3, 0xA0, 0xBF };
+        return {3, 0xA0, 0xBF};
     if (byte == 0xED)
-        return { 3, 0x80, 0x9F };
+        return {3, 0x80, 0x9F};
     if (byte >= 0xE1 && byte <= 0xEF)
-        return { 3, 0x80, 0xBF };
+        return {3, 0x80, 0xBF};
     if (byte == 0xF0)
-        return { 4, 0x90, 0xBF };
+        return {4, 0x90, 0xBF};
     if (byte == 0xF4)
-        return { 4, 0x80, 0x8F };
+        return {4, 0x80, 0x8F};
     if (byte >= 0xF1 && byte <= 0xF3)
-        return { 4, 0x80, 0xBF };
-    return { 0, 0, 0 };
+        return {4, 0x80, 0xBF};
+    return {0, 0, 0};
 }
 
 // Number of bytes of a well-formed prefix of the sequence starting at bytes[0].

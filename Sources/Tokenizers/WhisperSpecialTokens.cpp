@@ -7,12 +7,12 @@ namespace Tokenizers {
 
 namespace {
 
-constexpr std::array<std::string_view, 100> languageCodeOrder {
-    "en", "zh", "de", "es", "ru", "ko", "fr", "ja", "pt", "tr", "pl", "ca", "nl", "ar", "sv", "it", "id",
-    "hi", "fi", "vi", "he", "uk", "el", "ms", "cs", "ro", "da", "hu", "ta", "no", "th", "ur", "hr", "bg",
-    "lt", "la", "mi", "ml", "cy", "sk", "te", "fa", "lv", "bn", "sr", "az", "sl", "kn", "et", "mk", "br",
-    "eu", "is", "hy", "ne", "mn", "bs", "kk", "sq", "sw", "gl", "mr", "pa", "si", "km", "sn", "yo", "so",
-    "af", "oc", "ka", "be", "tg", "sd", "gu", "am", "yi", "lo", "uz", "fo", "ht", "ps", "tk", "nn", "mt",
+constexpr std::array<std::string_view, 100> languageCodeOrder{
+    "en", "zh", "de", "es", "ru", "ko", "fr", "ja", "pt",  "tr", "pl", "ca", "nl", "ar", "sv",  "it", "id",
+    "hi", "fi", "vi", "he", "uk", "el", "ms", "cs", "ro",  "da", "hu", "ta", "no", "th", "ur",  "hr", "bg",
+    "lt", "la", "mi", "ml", "cy", "sk", "te", "fa", "lv",  "bn", "sr", "az", "sl", "kn", "et",  "mk", "br",
+    "eu", "is", "hy", "ne", "mn", "bs", "kk", "sq", "sw",  "gl", "mr", "pa", "si", "km", "sn",  "yo", "so",
+    "af", "oc", "ka", "be", "tg", "sd", "gu", "am", "yi",  "lo", "uz", "fo", "ht", "ps", "tk",  "nn", "mt",
     "sa", "lb", "my", "bo", "tl", "mg", "as", "tt", "haw", "ln", "ha", "ba", "jw", "su", "yue",
 };
 
@@ -83,20 +83,20 @@ bool WhisperSpecialTokens::isLanguageToken(int token) const
 
 std::vector<std::pair<int, std::string>> WhisperSpecialTokens::names() const
 {
-    std::vector<std::pair<int, std::string>> result {
-        { endOfText, "<|endoftext|>" },
-        { startOfTranscript, "<|startoftranscript|>" },
+    std::vector<std::pair<int, std::string>> result{
+        {endOfText, "<|endoftext|>"},
+        {startOfTranscript, "<|startoftranscript|>"},
     };
     for (const std::string_view code : languageCodes())
         result.emplace_back(*languageToken(code), "<|" + std::string(code) + "|>");
     result.insert(result.end(), {
-        { translate, "<|translate|>" },
-        { transcribe, "<|transcribe|>" },
-        { startOfLm, "<|startoflm|>" },
-        { startOfPrevious, "<|startofprev|>" },
-        { noSpeech, "<|nospeech|>" },
-        { noTimestamps, "<|notimestamps|>" },
-    });
+                                    {translate, "<|translate|>"},
+                                    {transcribe, "<|transcribe|>"},
+                                    {startOfLm, "<|startoflm|>"},
+                                    {startOfPrevious, "<|startofprev|>"},
+                                    {noSpeech, "<|nospeech|>"},
+                                    {noTimestamps, "<|notimestamps|>"},
+                                });
     for (int index = 0; index < timestampCount; ++index)
         result.emplace_back(timestampBegin + index, timestampName(index));
     return result;

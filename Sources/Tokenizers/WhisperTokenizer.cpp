@@ -21,7 +21,7 @@ std::vector<AddedToken> controlTokens(const WhisperSpecialTokens& special)
 {
     std::vector<AddedToken> tokens;
     for (auto& [id, name] : special.names())
-        tokens.push_back({ id, std::move(name), true });
+        tokens.push_back({id, std::move(name), true});
     return tokens;
 }
 
@@ -40,9 +40,9 @@ WhisperTokenizer::WhisperTokenizer(std::vector<std::string> textTokens, int voca
 }
 
 WhisperTokenizer::WhisperTokenizer(WhisperSpecialTokens special, std::vector<std::string> textTokens)
-    : special_(special)
-    , tokenizer_(BytePairEncoder::fromRanks(textTokensOnly(std::move(textTokens))),
-                  PreTokenizer(PreTokenizer::whisperPattern), controlTokens(special), false)
+    : special_(special),
+      tokenizer_(BytePairEncoder::fromRanks(textTokensOnly(std::move(textTokens))),
+                 PreTokenizer(PreTokenizer::whisperPattern), controlTokens(special), false)
 {
 }
 

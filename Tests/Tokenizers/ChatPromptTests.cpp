@@ -19,8 +19,8 @@ const PretrainedTokenizer& qwen()
     return tokenizer;
 }
 
-const std::vector<int> sysUserPrompt { 151644, 8948, 198, 37931, 151645, 198, 151644, 872, 198, 6448,
-                                       151645, 198, 151644, 77091, 198, 151667, 271, 151668, 271 };
+const std::vector<int> sysUserPrompt{151644, 8948, 198,    37931, 151645, 198,    151644, 872,    198, 6448,
+                                     151645, 198,  151644, 77091, 198,    151667, 271,    151668, 271};
 
 } // namespace
 
@@ -77,7 +77,7 @@ TEST(ChatMl, RefusesModelsWithoutAChatMlTemplate)
 {
     ELLOWMARCH_REQUIRE_TESTDATA(qwenFolder);
     const auto tokenizer = [] { return TokenizerJson::read(TestData::path("qwen3/tokenizer.json")); };
-    EXPECT_THROW(PretrainedTokenizer(tokenizer(), TokenizerConfig {}).applyChatTemplate("S", "U"), MissingChatTemplate);
+    EXPECT_THROW(PretrainedTokenizer(tokenizer(), TokenizerConfig{}).applyChatTemplate("S", "U"), MissingChatTemplate);
     TokenizerConfig otherTemplate;
     otherTemplate.chatTemplate = "[INST] {{ messages[0].content }} [/INST]";
     try {

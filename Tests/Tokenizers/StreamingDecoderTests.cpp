@@ -36,15 +36,15 @@ std::string streamed(const Tokenizer& tokenizer, const std::vector<int>& ids, bo
 
 TEST(Utf8, ReplacesEachIllFormedSubpart)
 {
-    const std::vector<LossyCase> cases {
-        { "Grüße 😀", "Grüße 😀" },
-        { "a\x80" "b", "a" + replacement + "b" },
-        { "\xC0\x80", replacement + replacement },             // overlong
-        { "\xED\xA0\x80", replacement + replacement + replacement }, // surrogate
-        { "\xF4\x90\x80\x80", replacement + replacement + replacement + replacement }, // above U+10FFFF
-        { "\xE2\x82" "A", replacement + "A" },                 // truncated, then ASCII
-        { "x\xF0\x9F\x98", "x" + replacement },                // truncated at the end
-        { "\xFF\xFE", replacement + replacement },
+    const std::vector<LossyCase> cases{
+        {"Grüße 😀", "Grüße 😀"},
+        {"a\x80z", "a" + replacement + "z"},
+        {"\xC0\x80", replacement + replacement},                                     // overlong
+        {"\xED\xA0\x80", replacement + replacement + replacement},                   // surrogate
+        {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement}, // above U+10FFFF
+        {"\xE2\x82Z", replacement + "Z"},                                            // truncated, then ASCII
+        {"x\xF0\x9F\x98", "x" + replacement},                                        // truncated at the end
+        {"\xFF\xFE", replacement + replacement},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(Utf8::decodeLossy(bytes), text);
@@ -60,11 +60,11 @@ TEST(StreamingDecoder, HoldsBackSplitCharactersAndMatchesWholeDecoding)
 {
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
     ELLOWMARCH_REQUIRE_TESTDATA("qwen3/tokenizer.json");
-    const WhisperTokenizer whisper
-        = WhisperTokenizer::fromTiktokenFile(TestData::path("whisper/multilingual.tiktoken"), 51865);
+    const WhisperTokenizer whisper =
+        WhisperTokenizer::fromTiktokenFile(TestData::path("whisper/multilingual.tiktoken"), 51865);
     const Tokenizer qwen = TokenizerJson::read(TestData::path("qwen3/tokenizer.json"));
     const std::string text = " 👨\u200d👩\u200d👧 Grüße aus 東京 🇩🇪!";
-    for (const Tokenizer* tokenizer : { &whisper.tokenizer(), &qwen }) {
+    for (const Tokenizer* tokenizer : {&whisper.tokenizer(), &qwen}) {
         const std::vector<int> ids = tokenizer->encodeOrdinary(text);
         int heldBack = 0;
         EXPECT_EQ(streamed(*tokenizer, ids, true, &heldBack), text);

@@ -11,10 +11,11 @@ using namespace Tokenizers;
 namespace {
 
 struct Vocabularies {
-    WhisperTokenizer whisper = WhisperTokenizer::fromTiktokenFile(TestData::path("whisper/multilingual.tiktoken"), 51866);
+    WhisperTokenizer whisper =
+        WhisperTokenizer::fromTiktokenFile(TestData::path("whisper/multilingual.tiktoken"), 51866);
     Tokenizer qwen = TokenizerJson::read(TestData::path("qwen3/tokenizer.json"));
 
-    std::vector<const Tokenizer*> all() const { return { &whisper.tokenizer(), &qwen }; }
+    std::vector<const Tokenizer*> all() const { return {&whisper.tokenizer(), &qwen}; }
 };
 
 const Vocabularies& vocabularies()
@@ -37,7 +38,7 @@ TEST(Tokenizer, KeepsEveryByteOfIllFormedText)
 {
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
     ELLOWMARCH_REQUIRE_TESTDATA("qwen3/tokenizer.json");
-    for (const std::string text : { "a\xFF" "b", "\x80\x80 x", "caf\xC3", "\xF0\x9F\x98 's\xE2\x82\n", "\xC3\xA4\xA4 1" }) {
+    for (const std::string text : {"a\xFFz", "\x80\x80 x", "caf\xC3", "\xF0\x9F\x98 's\xE2\x82\n", "\xC3\xA4\xA4 1"}) {
         for (const Tokenizer* tokenizer : vocabularies().all())
             EXPECT_EQ(tokenBytes(*tokenizer, tokenizer->encodeOrdinary(text)), text);
     }
@@ -62,7 +63,7 @@ TEST(Tokenizer, EncodesFromSeveralThreadsAsFromOne)
                 for (int round = 0; round < 5; ++round) {
                     for (size_t i = 0; i < texts.size(); ++i)
                         mismatches[t] += tokenizer->encodeOrdinary(texts[(i * (t + 1)) % texts.size()])
-                            != expected[(i * (t + 1)) % texts.size()];
+                                         != expected[(i * (t + 1)) % texts.size()];
                 }
             });
         }

@@ -26,21 +26,23 @@ struct KnownEncoding {
 TEST(WhisperTokenizer, EncodesKnownTextsAndDecodesThemBack)
 {
     ELLOWMARCH_REQUIRE_TESTDATA(vocabularyFile);
-    const std::vector<KnownEncoding> cases {
-        { " ", { 220 } },
-        { " Hello world", { 2425, 1002 } },
-        { " Grüß Gott, wie geht's?", { 38908, 2536, 19133, 11, 3355, 7095, 311, 30 } },
-        { " 12345 kg", { 34466, 8465, 15696 } },
-        { "  two  spaces\n", { 220, 732, 220, 7673, 198 } },
-        { " ♪♪ (music)", { 9061, 522, 7572, 8 } },
-        { " Ellowmarch", { 462, 1202, 76, 1178 } },
-        { " こんにちは", { 14384, 3225, 35752 } },
+    const std::vector<KnownEncoding> cases{
+        {" ", {220}},
+        {" Hello world", {2425, 1002}},
+        {" Grüß Gott, wie geht's?", {38908, 2536, 19133, 11, 3355, 7095, 311, 30}},
+        {" 12345 kg", {34466, 8465, 15696}},
+        {"  two  spaces\n", {220, 732, 220, 7673, 198}},
+        {" ♪♪ (music)", {9061, 522, 7572, 8}},
+        {" Ellowmarch", {462, 1202, 76, 1178}},
+        {" こんにちは", {14384, 3225, 35752}},
         // From reference_encoder.py, which shares no code with the engine: the split is
         // case-sensitive, and U+000B and U+0085 count as white space.
-        { "DON'T STOP, I'M HERE", { 35, 1928, 6, 51, 38344, 11, 286, 6, 44, 37438 } },
-        { "a \x0b" "b", { 64, 220, 199, 65 } },
-        { "x \u0085y", { 87, 220, 126, 227, 88 } },
-        { "١٢٣٤ Arabic digits", { 149, 94, 149, 95, 149, 96, 149, 97, 19938, 27011 } },
+        {"DON'T STOP, I'M HERE", {35, 1928, 6, 51, 38344, 11, 286, 6, 44, 37438}},
+        {"a \x0b"
+         "b",
+         {64, 220, 199, 65}},
+        {"x \u0085y", {87, 220, 126, 227, 88}},
+        {"١٢٣٤ Arabic digits", {149, 94, 149, 95, 149, 96, 149, 97, 19938, 27011}},
     };
     for (const auto& [text, ids] : cases) {
         EXPECT_EQ(multilingual().encode(text), ids) << text;
@@ -51,8 +53,8 @@ TEST(WhisperTokenizer, EncodesKnownTextsAndDecodesThemBack)
 TEST(WhisperTokenizer, RoundTripsUmlautsEmojiAndCjk)
 {
     ELLOWMARCH_REQUIRE_TESTDATA(vocabularyFile);
-    for (const std::string text : { " Äpfel, Öfen und Übermut: süß!", " 👍🏽 done 🎉🇩🇪", " 我们今天去北京。東京では雨です",
-                                    "tabs\tand\r\nline\u2028breaks\u00a0nbsp", "" }) {
+    for (const std::string text : {" Äpfel, Öfen und Übermut: süß!", " 👍🏽 done 🎉🇩🇪",
+                                   " 我们今天去北京。東京では雨です", "tabs\tand\r\nline\u2028breaks\u00a0nbsp", ""}) {
         const std::vector<int> ids = multilingual().encode(text);
         EXPECT_EQ(multilingual().decode(ids), text) << text;
         for (const int id : ids)
@@ -69,8 +71,8 @@ TEST(WhisperTokenizer, TreatsMarkerTextAsPlainTextAndDropsControlTokensWhenDecod
     EXPECT_EQ(multilingual().decode(ids), "<|endoftext|><|de|>");
 
     const std::vector<int> hello = multilingual().encode(" Hello world");
-    std::vector<int> sequence { special.startOfTranscript, *special.languageToken("en"), special.transcribe,
-                                special.noTimestamps };
+    std::vector<int> sequence{special.startOfTranscript, *special.languageToken("en"), special.transcribe,
+                              special.noTimestamps};
     sequence.insert(sequence.end(), hello.begin(), hello.end());
     sequence.push_back(special.timestampBegin + 100);
     sequence.push_back(special.endOfText);
@@ -101,8 +103,8 @@ TEST(WhisperSpecialTokens, LaysOutControlTokensByVocabularySize)
         int vocabularySize, languages, translate, transcribe, startOfLm, startOfPrevious, noSpeech, noTimestamps,
             timestampBegin;
     };
-    for (const Layout& expected : { Layout { 51865, 99, 50358, 50359, 50360, 50361, 50362, 50363, 50364 },
-                                    Layout { 51866, 100, 50359, 50360, 50361, 50362, 50363, 50364, 50365 } }) {
+    for (const Layout& expected : {Layout{51865, 99, 50358, 50359, 50360, 50361, 50362, 50363, 50364},
+                                   Layout{51866, 100, 50359, 50360, 50361, 50362, 50363, 50364, 50365}}) {
         const auto tokens = WhisperSpecialTokens::forVocabularySize(expected.vocabularySize);
         ASSERT_TRUE(tokens);
         EXPECT_EQ(tokens->endOfText, 50257);
@@ -130,5 +132,5 @@ TEST(WhisperSpecialTokens, LaysOutControlTokensByVocabularySize)
     EXPECT_EQ(v3->languageToken("yue"), 50358);
     EXPECT_EQ(WhisperSpecialTokens::forVocabularySize(50257), std::nullopt);
     EXPECT_EQ(WhisperSpecialTokens::forVocabularySize(51867), std::nullopt);
-    EXPECT_THROW(WhisperTokenizer({ "a" }, 1000), TokenizerError);
+    EXPECT_THROW(WhisperTokenizer({"a"}, 1000), TokenizerError);
 }
