@@ -128,6 +128,9 @@ protected:
     // Starts a recording and waits until the microphone really delivers.
     void startAndWaitForSound()
     {
+        // Levels of an earlier take may still be on their way to the main thread; counted
+        // here they would pass for sound of this take before it has any.
+        QCoreApplication::processEvents();
         service->startRecording();
         const size_t before = levels.size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return levels.size() > before + 2; }, 10000)) << "no buffers arrive";
