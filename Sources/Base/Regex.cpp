@@ -1,6 +1,11 @@
 #include "Base/Regex.h"
 
+#include "Base/Logger.h"
+
 #include <unicode/regex.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 icu::UnicodeString toIcu(const QString& text)
@@ -19,20 +24,39 @@ std::shared_ptr<icu::RegexPattern> compile(const QString& pattern, int options)
     return compiled;
 }
 
-// Calls onMatch for each match from the start; stops when it returns false.
+// Patterns come from users and files too, and ICU backtracks without bound on some of them
+// ("(a+)+b"). It counts its work in steps of 10,000 match operations; the program's own rules
+// need far less than a step per ten characters, so this budget never stops them, and it stops
+// a runaway pattern after work proportional to the text instead of letting it hang.
+int32_t matchBudget(qsizetype length)
+{
+    constexpr qsizetype baseSteps = 100;
+    constexpr qsizetype charactersPerStep = 10;
+    return static_cast<int32_t>(std::min<qsizetype>(baseSteps + length / charactersPerStep, INT32_MAX));
+}
+
+void logGivingUp(const QString& pattern, const QString& text, UErrorCode status)
+{
+    static const Logger logger(QStringLiteral("Regex"));
+    logger.error(
+        QStringLiteral("A pattern gave up on a text of %1 characters (%2) and matched nothing: %3"),
+        {static_cast<long long>(text.size()), LogArgument::visible(QString::fromLatin1(u_errorName(status))), pattern});
+}
+
+// Calls onMatch for each match from the start; stops when it returns false. False when the
+// pattern could not run to its end on this text: the matches reported are then not all.
 template <typename Fn>
-void forEachMatch(const icu::RegexPattern& pattern, const QString& text, int from, Fn onMatch)
+bool forEachMatch(const icu::RegexPattern& compiled, const QString& pattern, const QString& text, int from, Fn onMatch)
 {
     const icu::UnicodeString subject = toIcu(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
-    if (U_FAILURE(status))
-        return;
-    if (from > 0) {
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled.matcher(subject, status));
+    if (from > 0 && U_SUCCESS(status))
         matcher->reset(static_cast<int64_t>(from), status);
-        if (U_FAILURE(status))
-            return;
-    }
+    if (U_SUCCESS(status))
+        matcher->setTimeLimit(matchBudget(text.size()), status);
+    if (U_FAILURE(status))
+        return false;
     while (matcher->find(status) && U_SUCCESS(status)) {
         RegexMatch match;
         match.text = text;
@@ -45,15 +69,17 @@ void forEachMatch(const icu::RegexPattern& pattern, const QString& text, int fro
                 match.groups[group] = {start, end - start};
         }
         if (!onMatch(match))
-            return;
+            return true;
     }
+    if (U_FAILURE(status)) {
+        logGivingUp(pattern, text, status);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
-Regex::Regex(const QString& pattern, int options)
-    : pattern_(pattern), compiled_(compile(pattern, options))
-{
-}
+Regex::Regex(const QString& pattern, int options) : pattern_(pattern), compiled_(compile(pattern, options)) {}
 
 Regex::~Regex() = default;
 Regex::Regex(const Regex&) = default;
@@ -74,11 +100,11 @@ std::optional<RegexMatch> Regex::firstMatch(const QString& text, int from) const
     std::optional<RegexMatch> result;
     if (!compiled_ || from > text.size())
         return result;
-    forEachMatch(*compiled_, text, from, [&](RegexMatch& match) {
+    const bool complete = forEachMatch(*compiled_, pattern_, text, from, [&](RegexMatch& match) {
         result = std::move(match);
         return false;
     });
-    return result;
+    return complete ? result : std::nullopt;
 }
 
 std::vector<RegexMatch> Regex::allMatches(const QString& text) const
@@ -86,11 +112,11 @@ std::vector<RegexMatch> Regex::allMatches(const QString& text) const
     std::vector<RegexMatch> result;
     if (!compiled_)
         return result;
-    forEachMatch(*compiled_, text, 0, [&](RegexMatch& match) {
+    const bool complete = forEachMatch(*compiled_, pattern_, text, 0, [&](RegexMatch& match) {
         result.push_back(std::move(match));
         return true;
     });
-    return result;
+    return complete ? result : std::vector<RegexMatch>{};
 }
 
 int Regex::matchCount(const QString& text) const

@@ -14,7 +14,10 @@ class RegexPattern;
 U_NAMESPACE_END
 
 // An ICU regular expression over UTF-16 text. A pattern that fails to compile matches
-// nothing and leaves every text unchanged. Safe to share between threads.
+// nothing and leaves every text unchanged. A pattern that backtracks beyond a budget of work
+// proportional to the text's length (users and files may supply such patterns) gives up on
+// that text: it matches nothing there, leaves the text unchanged and logs an error, instead
+// of hanging. Safe to share between threads.
 class Regex {
 public:
     enum Option { NoOptions = 0, CaseInsensitive = 1 };

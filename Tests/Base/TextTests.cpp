@@ -1,5 +1,6 @@
 #include "Base/Regex.h"
 #include "Base/Text.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,28 @@ TEST(Regex, MatchesGiveUtf16OffsetsAndEscapingIsLiteral)
     EXPECT_FALSE(Regex(Regex::escape("a.b")).matches("axb"));
     EXPECT_EQ(Regex("x").replaceAll("x", Regex::escapeTemplate("$1 \\ok")), "$1 \\ok");
     EXPECT_FALSE(Regex("(").isValid());
+}
+
+// A pattern that backtracks exponentially ("(a+)+b" on a run of "a") would hang the caller;
+// it gives up instead, leaves the text as it was and says so in the log. A linear pattern on
+// a long text stays well within the budget.
+TEST(Regex, APatternThatBacktracksWithoutBoundGivesUpInsteadOfHanging)
+{
+    InMemoryLogStore log;
+    const Regex runaway("(a+)+b");
+    const QString text = QString(40, u'a') + "c";
+    EXPECT_FALSE(runaway.firstMatch(text));
+    EXPECT_TRUE(runaway.allMatches(text).empty());
+    EXPECT_EQ(runaway.replaceAll(text, "x"), text);
+    EXPECT_EQ(log.messages("Regex").size(), 3);
+    EXPECT_TRUE(runaway.matches("aab")) << "where it matches at once, the pattern still works";
+
+    QString words;
+    for (int i = 0; i < 20000; ++i)
+        words += QStringLiteral("Wort%1, und noch ein Satz. ").arg(i);
+    const Regex linear("(?i)\\b(und|oder)\\s+(\\w+)\\b[ \\t]*");
+    EXPECT_EQ(linear.matchCount(words), 20000);
+    EXPECT_EQ(log.messages("Regex").size(), 3);
 }
 
 TEST(Text, TrimsAndSplitsOnUnicodeWhitespaceAndLineBreaks)

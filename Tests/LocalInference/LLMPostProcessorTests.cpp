@@ -193,4 +193,22 @@ TEST_F(LLMPostProcessorTest, ProductNameAndDictionarySpellings)
     });
 }
 
+// Patterns give up after work proportional to the text; the rules of every language stay far
+// within that on an hour of dictation full of spoken commands.
+TEST_F(LLMPostProcessorTest, AnHourOfDictationStaysWithinThePatternsWorkBudget)
+{
+    const std::vector<std::pair<QString, QString>> sentences{
+        {"de", QString::fromUtf8("äh also neue zeile klammer auf siehe punkt eins klammer zu komma 5 prozent und "
+                                 "anführungszeichen hallo anführungszeichen fragezeichen ")},
+        {"en", "um so new line open quote hello close quote comma 10 percent period "},
+        {"fr", QString::fromUtf8("euh alors nouvelle ligne virgule ouvrez les guillemets bonjour point ")},
+        {"pl", QString::fromUtf8("yyy nowa linia przecinek kropka ")},
+    };
+    for (const auto& [language, sentence] : sentences) {
+        SCOPED_TRACE(language.toStdString());
+        processor.process(sentence.repeated(120000 / sentence.size()), std::nullopt, language);
+        EXPECT_TRUE(log.messages("Regex").isEmpty());
+    }
+}
+
 } // namespace
