@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 QString xdgFolder(const char* variable, const QString& homeRelative)
 {
@@ -16,6 +18,11 @@ QString xdgFolder(const char* variable, const QString& homeRelative)
     if (home.isEmpty() || home == u"/")
         return {};
     return QDir::cleanPath(home + u'/' + homeRelative);
+}
+
+bool isAsciiAlphanumeric(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 constexpr auto privateFolderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -77,9 +84,22 @@ bool FileLocations::writePrivateFile(const QString& path, const QByteArray& cont
     return true;
 }
 
+void FileLocations::removeStaleTemporaryFiles(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + u'.';
+    const QFileInfoList candidates =
+        target.dir().entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& candidate : candidates) {
+        const QStringView suffix = QStringView(candidate.fileName()).mid(prefix.size());
+        if (std::all_of(suffix.begin(), suffix.end(), isAsciiAlphanumeric))
+            QFile::remove(candidate.filePath());
+    }
+}
+
 QString FileLocations::moveAside(const QString& path)
 {
     const QString target = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+                           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     return QFile::rename(path, target) ? target : QString();
 }

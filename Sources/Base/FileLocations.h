@@ -21,4 +21,8 @@ public:
     static bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error = nullptr);
     // Moves an unreadable file aside (name.corrupt-<time>) so nothing overwrites it; returns the new path.
     static QString moveAside(const QString& path);
+    // writePrivateFile puts the new contents in "<name>.XXXXXX" (six letters or digits) beside
+    // path and renames it over path; one that is still there lost its write. A store calls this
+    // when it opens its file.
+    static void removeStaleTemporaryFiles(const QString& path);
 };

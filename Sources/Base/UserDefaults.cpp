@@ -13,7 +13,7 @@ const QString typeKey = QStringLiteral("type");
 const QString valueKey = QStringLiteral("value");
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : filePath_(std::move(filePath))
+UserDefaults::UserDefaults(QString filePath) : logger_(QStringLiteral("UserDefaults")), filePath_(std::move(filePath))
 {
     load();
 }
@@ -37,24 +37,51 @@ void UserDefaults::load()
 {
     if (filePath_.isEmpty())
         return;
+    FileLocations::removeStaleTemporaryFiles(filePath_);
     QFile file(filePath_);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    QByteArray contents;
+    if (file.open(QIODevice::ReadOnly))
+        contents = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        setAside(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+        return;
+    }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        movedAside_ = FileLocations::moveAside(filePath_);
+        setAside(QStringLiteral("is not a settings file (%1)").arg(error.errorString()));
         return;
     }
     values_ = document.object();
 }
 
+// The settings start empty, but the file is kept: moved aside, or, when even that fails,
+// never written over in this run.
+void UserDefaults::setAside(const QString& reason)
+{
+    movedAside_ = FileLocations::moveAside(filePath_);
+    if (!movedAside_.isEmpty()) {
+        logger_.error(QStringLiteral("The settings file %1 %2; it was moved to %3 and the settings start empty"),
+                      {filePath_, LogArgument::visible(reason), movedAside_});
+        return;
+    }
+    savingBlocked_ = true;
+    logger_.error(QStringLiteral("The settings file %1 %2 and cannot be moved aside; changes are kept until the "
+                                 "program ends and never saved over it"),
+                  {filePath_, LogArgument::visible(reason)});
+}
+
+// Every save writes all values, so a failed one is made good by the next change.
 void UserDefaults::save()
 {
-    if (filePath_.isEmpty())
+    if (filePath_.isEmpty() || savingBlocked_)
         return;
-    FileLocations::writePrivateFile(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    QString error;
+    if (!FileLocations::writePrivateFile(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented), &error))
+        logger_.error(QStringLiteral("The settings could not be saved to %1 (%2); the next change tries again"),
+                      {filePath_, LogArgument::visible(error)});
 }
 
 std::optional<QJsonValue> UserDefaults::typed(const QString& key, const QString& type) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Logger.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMutex>
@@ -9,8 +11,11 @@
 #include <optional>
 
 // Typed settings in one JSON file, written atomically on every change. Reading a value
-// stored with another type than asked for gives "absent". A file that cannot be read is
-// moved aside, never overwritten. Thread-safe; `changed` is emitted on the writing thread.
+// stored with another type than asked for gives "absent". A file that cannot be read or
+// parsed is moved aside, never overwritten; when it cannot even be moved, nothing is saved
+// over it in this run. Both, and every failed save, are logged as errors; a failed save is
+// made good by the next change. Leftovers of interrupted saves are removed at load.
+// Thread-safe; `changed` is emitted on the writing thread.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +53,13 @@ private:
     std::optional<QJsonValue> typed(const QString& key, const QString& type) const;
     void store(const QString& key, const QString& type, const QJsonValue& value);
     void load();
+    void setAside(const QString& reason);
     void save();
 
+    Logger logger_;
     QString filePath_;
     QString movedAside_;
+    bool savingBlocked_ = false;
     mutable QMutex mutex_;
     QJsonObject values_;
 };

@@ -1,4 +1,5 @@
 #include "Base/UserDefaults.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,26 +60,120 @@ TEST(UserDefaults, WritesAPrivateFileAndSignalsEachChange)
     EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({"*.tmp", "*~"}, QDir::Files).isEmpty());
 }
 
-TEST(UserDefaults, CorruptFileIsMovedAsideAndNeverOverwritten)
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever keeps the file from being read, the settings start empty, the file keeps its
+// contents beside the new one and the log says what happened.
+TEST(UserDefaults, AFileThatCannotBeReadIsMovedAsideAndNeverOverwritten)
+{
+    const QByteArray garbage = "{\"ellowmarch_language\": {\"type\": \"string\", \"val";
+    const QByteArray stored = R"({"ellowmarch_language": {"type": "string", "value": "de"}})";
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QByteArray keptContents; // empty for a folder
+    };
+    const std::vector<Case> cases{
+        {"not JSON", [&](const QString& path) { writeFile(path, garbage); }, garbage},
+        {"not readable",
+         [&](const QString& path) {
+             writeFile(path, stored);
+             QFile::setPermissions(path, QFile::WriteOwner);
+         },
+         stored},
+        {"a folder", [](const QString& path) { QDir().mkpath(path + "/inside"); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("settings.json");
+        c.make(path);
+        if (QString(c.name) == "not readable" && QFile(path).open(QIODevice::ReadOnly))
+            continue; // the superuser reads it all the same
+        InMemoryLogStore log;
+        UserDefaults defaults(path);
+        EXPECT_FALSE(defaults.contains("ellowmarch_language"));
+        const QString aside = defaults.movedAsidePath();
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_EQ(log.messages("UserDefaults").size(), 1);
+        defaults.setBool("fresh", true);
+
+        EXPECT_EQ(UserDefaults(path).boolValue("fresh"), true);
+        QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
+        if (c.keptContents.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(aside + "/inside"));
+        else
+            EXPECT_EQ(contentsOf(aside), c.keptContents);
+    }
+}
+
+TEST(UserDefaults, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath("settings.json");
-    const QByteArray garbage = "{\"ellowmarch_language\": {\"type\": \"string\", \"val";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    // So long a name that the moved-aside name would be too long for the file system.
+    const QString path = folder.filePath("settings" + QString(230, u'x') + ".json");
+    writeFile(path, "not JSON");
+    InMemoryLogStore log;
     UserDefaults defaults(path);
-    EXPECT_FALSE(defaults.contains("ellowmarch_language"));
-    const QString aside = defaults.movedAsidePath();
-    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_TRUE(defaults.movedAsidePath().isEmpty());
     defaults.setBool("fresh", true);
+    EXPECT_EQ(defaults.boolValue("fresh"), true);
+    EXPECT_EQ(contentsOf(path), "not JSON");
+    EXPECT_EQ(log.messages("UserDefaults").size(), 1);
+}
 
-    QFile kept(aside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), garbage);
-    EXPECT_EQ(UserDefaults(path).boolValue("fresh"), true);
+TEST(UserDefaults, AFailedSaveIsLoggedAndMadeGoodByTheNextChange)
+{
+    QTemporaryDir folder;
+    const QString blocker = folder.filePath("Ellowmarch");
+    const QString path = blocker + "/settings.json";
+    writeFile(blocker, "a file where the folder should be");
+    InMemoryLogStore log;
+    UserDefaults defaults(path);
+    defaults.setString("first", "lost for now");
+    EXPECT_EQ(log.messages("UserDefaults").size(), 1);
+
+    QFile::remove(blocker);
+    defaults.setString("second", "saved");
+    const UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.string("first"), QString("lost for now"));
+    EXPECT_EQ(reloaded.string("second"), QString("saved"));
+    EXPECT_EQ(log.messages("UserDefaults").size(), 1);
+}
+
+// A save writes "settings.json.XXXXXX" and renames it over the file; one killed in between
+// leaves that behind. Only such names go, files of other names stay.
+TEST(UserDefaults, LeftoversOfInterruptedSavesAreRemovedAtLoad)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString path = dir.filePath("settings.json");
+    writeFile(path, R"({"kept": {"type": "bool", "value": true}})");
+    const QStringList leftovers{"settings.json.AbC12z", "settings.json.qwErty"};
+    const QStringList others{"settings.json.corrupt-20260105-090000-000", "settings.json.bak", "settings.json.ab_12z",
+                             "history.json.AbC12z", "settings.json.AbC12zz"};
+    for (const QString& name : leftovers + others)
+        writeFile(dir.filePath(name), "{}");
+
+    const UserDefaults defaults(path);
+    EXPECT_EQ(defaults.boolValue("kept"), true);
+    QStringList remaining = dir.entryList(QDir::Files);
+    remaining.removeOne("settings.json");
+    QStringList expected = others;
+    expected.sort();
+    remaining.sort();
+    EXPECT_EQ(remaining, expected);
 }
 
 TEST(UserDefaults, InMemoryDefaultsTouchNoFile)
