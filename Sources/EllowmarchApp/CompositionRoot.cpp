@@ -4,6 +4,7 @@
 #include "CoreAudioEngine/MediaControlService.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
+#include "Platform/Linux/FFmpegMediaDecoder.h"
 #include "Platform/Linux/LogFileStore.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
@@ -31,6 +32,7 @@ void installSystemInstances()
     Pasteboard::setGeneral(new QtPasteboard);
     MicrophoneAccess::setShared(new PulseAudioMicrophoneAccess);
     ComputeRuntime::setShared(new CpuComputeRuntime);
+    MediaDecoder::setShared(new FFmpegMediaDecoder);
     GlobalHotKeyCenter::setShared(new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()));
     MediaControlService::setShared(new MediaControlService(std::make_shared<MprisMediaPlayers>()));
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Why a media file gave no samples. The message is the system's own text, untranslated.
+class MediaDecodingError : public std::exception {
+public:
+    enum class Kind {
+        // The file could not be opened, read or decoded; message says why.
+        unreadable,
+        // The file holds no audio stream, or one without a single frame.
+        noAudio,
+        // The sample-rate converter could not be set up for the stream's format.
+        converterUnavailable,
+        // The converter failed in the middle; message says why, when it knows.
+        conversionFailed,
+        // The samples would not fit in memory or in a 32-bit frame count.
+        tooLong,
+        // The caller asked to stop.
+        cancelled,
+    };
+
+    explicit MediaDecodingError(Kind kind, QString message = {});
+
+    Kind kind() const { return kind_; }
+    QString message() const { return message_; }
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    Kind kind_;
+    QString message_;
+    QByteArray what_;
+};
