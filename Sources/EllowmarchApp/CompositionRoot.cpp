@@ -9,11 +9,14 @@
 #include "Platform/Linux/MprisMediaPlayers.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/QtSystemSounds.h"
+#include "Platform/Linux/X11ActivationPolicy.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Linux/XTestKeyboard.h"
+#include "Platform/Linux/XdgAutostartLoginItem.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
 namespace CompositionRoot {
@@ -35,6 +38,9 @@ void installSystemInstances()
     MediaDecoder::setShared(new FFmpegMediaDecoder);
     GlobalHotKeyCenter::setShared(new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()));
     MediaControlService::setShared(new MediaControlService(std::make_shared<MprisMediaPlayers>()));
+    LoginItem::setShared(new XdgAutostartLoginItem(XdgAutostartLoginItem::forRunningProgram()));
+    ActivationPolicy::setShared(new X11ActivationPolicy);
+    SystemSounds::setShared(new QtSystemSounds);
 }
 
 } // namespace CompositionRoot

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +70,40 @@ std::optional<QString> localizedValue(const QHash<QString, QString>& keys, const
     return std::nullopt;
 }
 
+// An argument with one of the reserved characters goes in double quotes, inside which
+// '"', '`', '$' and '\\' take a backslash.
+QString quotedArgument(const QString& argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
+                                 return reserved.contains(c);
+                             });
+    if (!needsQuotes)
+        return argument;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+QString escapedValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': escaped += QStringLiteral("\\\\"); break;
+        case '\n': escaped += QStringLiteral("\\n"); break;
+        case '\t': escaped += QStringLiteral("\\t"); break;
+        case '\r': escaped += QStringLiteral("\\r"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
@@ -86,6 +121,8 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
     entry.localizedName = localizedValue(*keys, QStringLiteral("Name"));
     if (const QString name = keys->value(QStringLiteral("Name")); !name.isEmpty())
         entry.name = name;
+    entry.hidden = keys->value(QStringLiteral("Hidden")) == QLatin1String("true");
+    entry.autostartEnabled = keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
     return entry;
 }
 
@@ -107,4 +144,12 @@ std::optional<DesktopEntry> DesktopEntry::find(const QString& id)
         }
     }
     return std::nullopt;
+}
+
+QString DesktopEntry::execValue(const QStringList& arguments)
+{
+    QStringList quoted;
+    for (const QString& argument : arguments)
+        quoted << quotedArgument(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return escapedValue(quoted.join(QLatin1Char(' ')));
 }

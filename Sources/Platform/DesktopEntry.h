@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What the program reads from an application's .desktop file: its identifier (the desktop
@@ -11,9 +12,18 @@ struct DesktopEntry {
     std::optional<QString> localizedName;
     // The untranslated "Name".
     std::optional<QString> name;
+    // "Hidden=true": the entry counts as deleted.
+    bool hidden = false;
+    // False with "X-GNOME-Autostart-enabled=false", GNOME's switch for a login item.
+    bool autostartEnabled = true;
 
     // The file at path, when it is a readable .desktop file with a [Desktop Entry] group.
     static std::optional<DesktopEntry> read(const QString& path);
     // The installed application with this desktop file id, searched in the XDG data folders.
     static std::optional<DesktopEntry> find(const QString& id);
+
+    // A command line as the value of an Exec key: each argument quoted where the Desktop
+    // Entry rules ask for it, "%" doubled, and the value escapes applied, so a program path
+    // with blanks, quotes or "$" stays one argument and runs nothing else.
+    static QString execValue(const QStringList& arguments);
 };

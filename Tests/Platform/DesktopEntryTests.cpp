@@ -1,5 +1,5 @@
-#include "Platform/DesktopEntry.h"
 #include "Base/PreferredLanguages.h"
+#include "Platform/DesktopEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,43 @@ TEST_F(DesktopEntryTest, DashesInTheIdMayNameSubfolders)
     EXPECT_EQ(entry->name, "Vendor Editor");
     EXPECT_FALSE(DesktopEntry::find("missing"));
     EXPECT_FALSE(DesktopEntry::find("../applications/vendor/editor"));
+}
+
+TEST(DesktopEntryExec, QuotesEachArgumentSoThatItStaysOneArgumentAndRunsNothingElse)
+{
+    const struct {
+        QString argument;
+        QString value;
+    } cases[] = {
+        {"/usr/bin/ellowmarch", "/usr/bin/ellowmarch"},
+        {"/home/a b/Ellowmarch.AppImage", "\"/home/a b/Ellowmarch.AppImage\""},
+        {"/opt/$HOME/e", "\"/opt/\\\\$HOME/e\""},
+        {"/opt/a\"b", "\"/opt/a\\\\\"b\""},
+        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},
+        {"/opt/a;rm -rf ~", "\"/opt/a;rm -rf ~\""},
+        {"/opt/`id`", "\"/opt/\\\\`id\\\\`\""},
+        {"/opt/100%/e", "/opt/100%%/e"},
+        {"/opt/line\nbreak", "\"/opt/line\\nbreak\""},
+    };
+    for (const auto& [argument, value] : cases)
+        EXPECT_EQ(DesktopEntry::execValue({argument}), value) << argument.toStdString();
+    EXPECT_EQ(DesktopEntry::execValue({"/usr/bin/e", "--x", "a b"}), "/usr/bin/e --x \"a b\"");
+}
+
+TEST_F(DesktopEntryTest, ReadsWhetherAnEntryIsHiddenOrSwitchedOffAsALoginItem)
+{
+    install("on.desktop", "[Desktop Entry]\nName=On\nX-GNOME-Autostart-enabled=true\n");
+    install("hidden.desktop", "[Desktop Entry]\nName=Hidden\nHidden=true\n");
+    install("off.desktop", "[Desktop Entry]\nName=Off\nX-GNOME-Autostart-enabled=false\n");
+    const auto on = DesktopEntry::find("on");
+    const auto hidden = DesktopEntry::find("hidden");
+    const auto off = DesktopEntry::find("off");
+    ASSERT_TRUE(on && hidden && off);
+    EXPECT_FALSE(on->hidden);
+    EXPECT_TRUE(on->autostartEnabled);
+    EXPECT_TRUE(hidden->hidden);
+    EXPECT_FALSE(off->hidden);
+    EXPECT_FALSE(off->autostartEnabled);
 }
 
 } // namespace
