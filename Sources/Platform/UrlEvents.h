@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// URLs of the program's own scheme that the desktop opens with the program, and requests to
+// bring the program back that come from starting it again without a URL. A URL is outside
+// input exactly as it was handed over: whoever receives it checks it. Main thread only.
+class UrlEvents {
+public:
+    using UrlHandler = std::function<void(const QString& url)>;
+    using ReopenHandler = std::function<void()>;
+
+    virtual ~UrlEvents() = default;
+
+    // Called once per opened URL, on a later pass of the event loop than the one that
+    // installed it. A URL that started the program is held until a handler is installed, so
+    // it arrives after start-up has run. Replaces the previous handler.
+    virtual void setUrlHandler(UrlHandler handler) = 0;
+    // Called when the program is started again without a URL. Replaces the previous handler.
+    virtual void setReopenHandler(ReopenHandler handler) = 0;
+
+    static UrlEvents& shared();
+    static void setShared(UrlEvents* events);
+};
