@@ -7,8 +7,7 @@
 
 // An asynchronous function: starts when awaited, runs in the awaiting task and resumes
 // its caller when it returns (like calling an async function, not like creating a task).
-template <typename T = void>
-class [[nodiscard]] Async {
+template <typename T = void> class [[nodiscard]] Async {
 public:
     struct promise_type : TaskReturn<T, promise_type> {
         TaskResult<T> value;

@@ -12,8 +12,7 @@
 // An unbounded stream with one consumer: yield() from any thread, `co_await next()` on
 // the main thread. next() gives nothing once the stream is finished and drained, or when
 // the consuming task is cancelled.
-template <typename T>
-class AsyncStream {
+template <typename T> class AsyncStream {
     struct State {
         std::mutex mutex;
         std::deque<T> items;

@@ -5,24 +5,25 @@
 
 // The folders the program keeps its files in (XDG base directories) and the private way
 // to write there: folders 0700, files 0600, replaced atomically.
-class FileLocations {
-public:
-    // ~/.local/share: the counterpart of Application Support; empty when no home is known.
-    static QString applicationSupport();
-    // ~/.local/state: logs and the crash report.
-    static QString state();
-    static QString config();
-    static QString cache();
-    static QString temporary();
-    // <base>/Ellowmarch
-    static QString appFolder(const QString& base);
+namespace FileLocations {
 
-    static bool makePrivateFolder(const QString& path);
-    static bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error = nullptr);
-    // Moves an unreadable file aside (name.corrupt-<time>) so nothing overwrites it; returns the new path.
-    static QString moveAside(const QString& path);
-    // writePrivateFile puts the new contents in "<name>.XXXXXX" (six letters or digits) beside
-    // path and renames it over path; one that is still there lost its write. A store calls this
-    // when it opens its file.
-    static void removeStaleTemporaryFiles(const QString& path);
-};
+// ~/.local/share: the counterpart of Application Support; empty when no home is known.
+QString applicationSupport();
+// ~/.local/state: logs and the crash report.
+QString state();
+QString config();
+QString cache();
+QString temporary();
+// <base>/Ellowmarch
+QString appFolder(const QString& base);
+
+bool makePrivateFolder(const QString& path);
+bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error = nullptr);
+// Moves an unreadable file aside (name.corrupt-<time>) so nothing overwrites it; returns the new path.
+QString moveAside(const QString& path);
+// writePrivateFile puts the new contents in "<name>.XXXXXX" (six letters or digits) beside
+// path and renames it over path; one that is still there lost its write. A store calls this
+// when it opens its file.
+void removeStaleTemporaryFiles(const QString& path);
+
+} // namespace FileLocations

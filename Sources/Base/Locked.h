@@ -4,14 +4,12 @@
 #include <utility>
 
 // A value reachable only inside its own lock, for a few steps at a time.
-template <typename T>
-class Locked {
+template <typename T> class Locked {
 public:
     Locked() = default;
     explicit Locked(T initial) : value_(std::move(initial)) {}
 
-    template <typename Fn>
-    decltype(auto) withLock(Fn&& fn)
+    template <typename Fn> decltype(auto) withLock(Fn&& fn)
     {
         std::lock_guard lock(mutex_);
         return std::forward<Fn>(fn)(value_);

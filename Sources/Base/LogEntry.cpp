@@ -3,23 +3,19 @@
 QString logLevelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug:
-        return QStringLiteral("debug");
-    case LogLevel::Info:
-        return QStringLiteral("info");
-    case LogLevel::Error:
-        return QStringLiteral("error");
-    case LogLevel::Fault:
-        return QStringLiteral("fault");
+    case LogLevel::debug: return QStringLiteral("debug");
+    case LogLevel::info: return QStringLiteral("info");
+    case LogLevel::error: return QStringLiteral("error");
+    case LogLevel::fault: return QStringLiteral("fault");
     }
     return QStringLiteral("info");
 }
 
 LogLevel logLevelFromName(const QString& name)
 {
-    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Error, LogLevel::Fault}) {
+    for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::error, LogLevel::fault}) {
         if (logLevelName(level) == name)
             return level;
     }
-    return LogLevel::Info;
+    return LogLevel::info;
 }

@@ -3,14 +3,14 @@
 #include <QDateTime>
 #include <QString>
 
-enum class LogLevel { Debug, Info, Error, Fault };
+enum class LogLevel { debug, info, error, fault };
 
 QString logLevelName(LogLevel level);
 LogLevel logLevelFromName(const QString& name);
 
 struct LogEntry {
     QDateTime time;
-    LogLevel level = LogLevel::Info;
+    LogLevel level = LogLevel::info;
     QString subsystem;
     QString category;
     qint64 processId = 0;

@@ -47,20 +47,20 @@ void Logger::log(LogLevel level, const QString& format, std::initializer_list<Lo
 
 void Logger::debug(const QString& format, std::initializer_list<LogArgument> arguments) const
 {
-    log(LogLevel::Debug, format, arguments);
+    log(LogLevel::debug, format, arguments);
 }
 
 void Logger::info(const QString& format, std::initializer_list<LogArgument> arguments) const
 {
-    log(LogLevel::Info, format, arguments);
+    log(LogLevel::info, format, arguments);
 }
 
 void Logger::error(const QString& format, std::initializer_list<LogArgument> arguments) const
 {
-    log(LogLevel::Error, format, arguments);
+    log(LogLevel::error, format, arguments);
 }
 
 void Logger::fault(const QString& format, std::initializer_list<LogArgument> arguments) const
 {
-    log(LogLevel::Fault, format, arguments);
+    log(LogLevel::fault, format, arguments);
 }

@@ -5,8 +5,9 @@
 
 // The user's preferred interface languages, most preferred first ("de-CH", "en-US").
 // Read afresh on every call; tests replace the list with an override.
-class PreferredLanguages {
-public:
-    static QStringList current();
-    static void setOverride(std::optional<QStringList> languages);
-};
+namespace PreferredLanguages {
+
+QStringList current();
+void setOverride(std::optional<QStringList> languages);
+
+} // namespace PreferredLanguages

@@ -7,8 +7,7 @@
 #include <optional>
 
 // One case of an enumeration and the text it is stored as.
-template <typename Value>
-struct RawValueCase {
+template <typename Value> struct RawValueCase {
     Value value;
     const char* rawValue;
 };
@@ -30,8 +29,7 @@ struct RawValueCase {
 // implicitly; value() is the enumerator for a switch. Values are equal and hash alike when
 // their cases are the same. Behaviour of one enumeration (display names, lenient parsing)
 // goes into the derived class.
-template <typename Derived, typename Cases>
-class RawValueEnum : public Cases {
+template <typename Derived, typename Cases> class RawValueEnum : public Cases {
 public:
     using Value = typename Cases::Value;
 

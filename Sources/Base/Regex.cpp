@@ -17,7 +17,7 @@ std::shared_ptr<icu::RegexPattern> compile(const QString& pattern, int options)
 {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    const uint32_t flags = (options & Regex::CaseInsensitive) ? UREGEX_CASE_INSENSITIVE : 0;
+    const uint32_t flags = (options & Regex::caseInsensitive) ? UREGEX_CASE_INSENSITIVE : 0;
     std::shared_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(toIcu(pattern), flags, parseError, status));
     if (U_FAILURE(status))
         return nullptr;

@@ -20,9 +20,9 @@ U_NAMESPACE_END
 // of hanging. Safe to share between threads.
 class Regex {
 public:
-    enum Option { NoOptions = 0, CaseInsensitive = 1 };
+    enum Option { noOptions = 0, caseInsensitive = 1 };
 
-    explicit Regex(const QString& pattern, int options = NoOptions);
+    explicit Regex(const QString& pattern, int options = noOptions);
     ~Regex();
     Regex(const Regex&);
     Regex& operator=(const Regex&);

@@ -7,8 +7,7 @@
 
 // The process-wide instance behind a type's shared(). The program installs the real one at
 // start and a test's fake installs itself for its lifetime; installing nullptr takes it away.
-template <typename T>
-class SharedInstance {
+template <typename T> class SharedInstance {
 public:
     // The installed instance. With none installed the process stops with a message naming
     // the type: code under test must never fall back to the real desktop unnoticed.
@@ -22,8 +21,7 @@ public:
 
     // The installed instance, else one made on first use and kept until the process ends.
     // Only for types whose own instance needs nothing of the operating system's services.
-    template <typename Make>
-    static T& getOrMake(Make make)
+    template <typename Make> static T& getOrMake(Make make)
     {
         if (T* instance = slot().load())
             return *instance;

@@ -12,8 +12,7 @@
 // A main-thread task: starts on a later pass of the event loop (never inside its
 // creator), runs to its end even when every handle is dropped, can be cancelled
 // (sleeps end early, the code goes on) and can be awaited by any number of tasks.
-template <typename T = void>
-class Task {
+template <typename T = void> class Task {
     struct State {
         TaskResult<T> result;
         bool done = false;
@@ -44,8 +43,7 @@ public:
         {
             state->done = true;
             for (auto& [context, waiter] : std::exchange(state->waiters, {})) {
-                Scheduler::main().post(
-                    [context = context, waiter = waiter] { TaskContext::resume(context, waiter); });
+                Scheduler::main().post([context = context, waiter = waiter] { TaskContext::resume(context, waiter); });
             }
             return {};
         }
@@ -55,8 +53,7 @@ public:
     Task() = default;
 
     // Keeps the callable (and what it captured) alive for the task's whole run.
-    template <typename Fn>
-    static Task run(Fn fn)
+    template <typename Fn> static Task run(Fn fn)
     {
         return [](Fn body) -> Task { co_return co_await body(); }(std::move(fn));
     }

@@ -5,8 +5,7 @@
 #include <utility>
 
 // The outcome of a coroutine: a value or an exception (void coroutines keep only the latter).
-template <typename T>
-class TaskResult {
+template <typename T> class TaskResult {
 public:
     void setValue(T value) { value_.emplace(std::move(value)); }
     void setError(std::exception_ptr error) { error_ = std::move(error); }
@@ -28,8 +27,7 @@ private:
     std::exception_ptr error_;
 };
 
-template <>
-class TaskResult<void> {
+template <> class TaskResult<void> {
 public:
     void setError(std::exception_ptr error) { error_ = std::move(error); }
     void take() const { get(); }
@@ -44,12 +42,10 @@ private:
 };
 
 // return_value / return_void, chosen by the result type.
-template <typename T, typename Derived>
-struct TaskReturn {
+template <typename T, typename Derived> struct TaskReturn {
     void return_value(T value) { static_cast<Derived*>(this)->result().setValue(std::move(value)); }
 };
 
-template <typename Derived>
-struct TaskReturn<void, Derived> {
+template <typename Derived> struct TaskReturn<void, Derived> {
     void return_void() {}
 };

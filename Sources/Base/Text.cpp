@@ -52,9 +52,8 @@ QString trimmed(const QString& text)
         start += width;
     }
     while (end > start) {
-        const int last = (end - 2 >= start && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate())
-            ? end - 2
-            : end - 1;
+        const int last =
+            (end - 2 >= start && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate()) ? end - 2 : end - 1;
         char32_t c = 0;
         codePointAt(text, last, &c);
         if (!isWhitespaceOrNewline(c))
@@ -117,7 +116,8 @@ QString capitalized(const QString& text)
 int characterCount(const QString& text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
         return static_cast<int>(text.size());
     const icu::UnicodeString subject = toIcu(text);

@@ -14,8 +14,7 @@
 //     auto result = co_await work;
 // GCC 12 destroys a lambda written inside a co_await expression twice (its captures are
 // released twice), so make the awaiter first and await the variable.
-template <typename Fn>
-class WorkerAwaiter {
+template <typename Fn> class WorkerAwaiter {
     using Result = std::invoke_result_t<Fn&>;
 
 public:
@@ -52,8 +51,7 @@ private:
     TaskResult<Result> result_;
 };
 
-template <typename Fn>
-WorkerAwaiter<Fn> onWorker(Fn fn)
+template <typename Fn> WorkerAwaiter<Fn> onWorker(Fn fn)
 {
     return WorkerAwaiter<Fn>(std::move(fn));
 }

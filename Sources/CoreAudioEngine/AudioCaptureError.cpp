@@ -25,10 +25,8 @@ QString AudioCaptureError::localizedDescription() const
     case Code::converterCreationFailed:
         return tr("The audio converter to 16 kHz Float32 could not be created.",
                   "Der AVAudioConverter auf 16kHz Float32 konnte nicht erstellt werden.");
-    case Code::alreadyRecording:
-        return tr("A recording is already running.", "Eine Audioaufnahme läuft bereits.");
-    case Code::notRecording:
-        return tr("No recording is running.", "Es läuft derzeit keine Audioaufnahme.");
+    case Code::alreadyRecording: return tr("A recording is already running.", "Eine Audioaufnahme läuft bereits.");
+    case Code::notRecording: return tr("No recording is running.", "Es läuft derzeit keine Audioaufnahme.");
     }
     return {};
 }

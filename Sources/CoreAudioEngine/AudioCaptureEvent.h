@@ -12,7 +12,10 @@ public:
         reachedMaximumDuration,
     };
 
-    static AudioCaptureEvent interrupted(QString reason) { return AudioCaptureEvent(Kind::interrupted, std::move(reason)); }
+    static AudioCaptureEvent interrupted(QString reason)
+    {
+        return AudioCaptureEvent(Kind::interrupted, std::move(reason));
+    }
     static AudioCaptureEvent reachedMaximumDuration() { return AudioCaptureEvent(Kind::reachedMaximumDuration, {}); }
 
     Kind kind() const { return kind_; }

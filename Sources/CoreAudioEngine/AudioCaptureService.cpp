@@ -1,7 +1,7 @@
 #include "CoreAudioEngine/AudioCaptureService.h"
 
-#include "CoreAudioEngine/AudioCaptureError.h"
 #include "Base/Scheduler.h"
+#include "CoreAudioEngine/AudioCaptureError.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 namespace {
@@ -9,8 +9,10 @@ constexpr quint32 tapBufferFrames = 1024;
 }
 
 AudioCaptureService::AudioCaptureService(std::shared_ptr<AudioInput> engine)
-    : audioEngine_(std::move(engine)), limitReachedLock_(std::make_shared<Locked<bool>>(false)),
-      sampleBufferLock_(std::make_shared<CaptureTap::SampleBuffer>()), lifetime_(std::make_shared<bool>(true))
+    : audioEngine_(std::move(engine)),
+      limitReachedLock_(std::make_shared<Locked<bool>>(false)),
+      sampleBufferLock_(std::make_shared<CaptureTap::SampleBuffer>()),
+      lifetime_(std::make_shared<bool>(true))
 {
     observeConfigurationChanges();
 }
@@ -69,7 +71,8 @@ std::vector<float> AudioCaptureService::stopRecording()
         throw AudioCaptureError(AudioCaptureError::Code::notRecording);
     tearDownRecording();
     limitReachedLock_->set(false);
-    std::vector<float> take = sampleBufferLock_->withLock([](std::vector<float>& samples) { return std::exchange(samples, {}); });
+    std::vector<float> take =
+        sampleBufferLock_->withLock([](std::vector<float>& samples) { return std::exchange(samples, {}); });
     audioLevelStream_.yield(0.0f);
     return take;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Base/AsyncStream.h"
+#include "Base/Locked.h"
 #include "CoreAudioEngine/AudioCaptureEvent.h"
 #include "CoreAudioEngine/CaptureTap.h"
-#include "Base/AsyncStream.h"
 #include "Platform/AudioInput.h"
-#include "Base/Locked.h"
 
 #include <memory>
 #include <vector>

@@ -21,9 +21,7 @@ std::unique_ptr<AudioConverter> AudioConverter::make(AudioFormat input, AudioFor
     return std::unique_ptr<AudioConverter>(new AudioConverter(input, resampler));
 }
 
-AudioConverter::AudioConverter(AudioFormat input, soxr* resampler) : input_(input), resampler_(resampler)
-{
-}
+AudioConverter::AudioConverter(AudioFormat input, soxr* resampler) : input_(input), resampler_(resampler) {}
 
 AudioConverter::~AudioConverter()
 {

@@ -6,8 +6,12 @@
 CaptureTap::CaptureTap(std::shared_ptr<AudioConverter> converter, std::shared_ptr<SampleBuffer> samples,
                        std::shared_ptr<Locked<bool>> limitReached, AsyncStream<float> levels,
                        AsyncStream<AudioCaptureEvent> events, size_t maximumSampleCount)
-    : converter_(std::move(converter)), samples_(std::move(samples)), limitReached_(std::move(limitReached)),
-      levels_(std::move(levels)), events_(std::move(events)), maximumSampleCount_(maximumSampleCount)
+    : converter_(std::move(converter)),
+      samples_(std::move(samples)),
+      limitReached_(std::move(limitReached)),
+      levels_(std::move(levels)),
+      events_(std::move(events)),
+      maximumSampleCount_(maximumSampleCount)
 {
 }
 

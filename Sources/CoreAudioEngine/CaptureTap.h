@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CoreAudioEngine/AudioCaptureEvent.h"
 #include "Base/AsyncStream.h"
-#include "Platform/AudioBuffer.h"
-#include "CoreAudioEngine/AudioConverter.h"
 #include "Base/Locked.h"
+#include "CoreAudioEngine/AudioCaptureEvent.h"
+#include "CoreAudioEngine/AudioConverter.h"
+#include "Platform/AudioBuffer.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "Base/Async.h"
 #include "Base/Locked.h"
-#include "Platform/MediaPlayers.h"
 #include "Base/Task.h"
+#include "Platform/MediaPlayers.h"
 
 #include <memory>
 

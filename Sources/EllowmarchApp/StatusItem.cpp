@@ -3,8 +3,7 @@
 #include "Base/BuildInfo.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
-StatusItem::StatusItem(QObject* parent)
-    : QObject(parent)
+StatusItem::StatusItem(QObject* parent) : QObject(parent)
 {
     connect(menu_.addAction(EllowmarchL10n::Menu::quit()), &QAction::triggered, this, &StatusItem::quitRequested);
     trayIcon_.setIcon(QIcon(QStringLiteral(":/Icons/ellowmarch.svg")));

@@ -21,8 +21,7 @@ void writeSignalNumber(int signalNumber)
 
 } // namespace
 
-UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent)
-    : QObject(parent)
+UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent) : QObject(parent)
 {
     Q_ASSERT_X(signalSockets[0] < 0, "UnixSignalWatcher", "only one watcher per process");
     // Non-blocking, so a flood of signals can never block the handler.

@@ -1,8 +1,8 @@
 #include "LocalInference/AutoLanguageResolver.h"
 
-#include "LocalInference/TranscriptionLanguage.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
+#include "LocalInference/TranscriptionLanguage.h"
 
 #include <cmath>
 
@@ -21,8 +21,7 @@ bool reaches(std::optional<float> logProbability, float threshold)
 const QString AutoLanguageResolver::recentLanguagesKey = QStringLiteral("ellowmarch_recent_detected_languages");
 
 AutoLanguageResolver::AutoLanguageResolver(UserDefaults& defaults, QStringList preferredLocaleIdentifiers)
-    : defaults_(defaults)
-    , preferredLocaleIdentifiers_(std::move(preferredLocaleIdentifiers))
+    : defaults_(defaults), preferredLocaleIdentifiers_(std::move(preferredLocaleIdentifiers))
 {
 }
 

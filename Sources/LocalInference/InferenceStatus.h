@@ -26,14 +26,14 @@ struct InferenceStatus {
         bool operator==(const Error&) const = default;
     };
 
-    static InferenceStatus uninitialized() { return {Uninitialized {}}; }
+    static InferenceStatus uninitialized() { return {Uninitialized{}}; }
     static InferenceStatus downloading(float progress, QString label)
     {
-        return {Downloading {progress, std::move(label)}};
+        return {Downloading{progress, std::move(label)}};
     }
-    static InferenceStatus loading(QString label) { return {Loading {std::move(label)}}; }
-    static InferenceStatus ready(QString modelName) { return {Ready {std::move(modelName)}}; }
-    static InferenceStatus error(QString message) { return {Error {std::move(message)}}; }
+    static InferenceStatus loading(QString label) { return {Loading{std::move(label)}}; }
+    static InferenceStatus ready(QString modelName) { return {Ready{std::move(modelName)}}; }
+    static InferenceStatus error(QString message) { return {Error{std::move(message)}}; }
 
     template <typename Case> const Case* as() const { return std::get_if<Case>(&value); }
 

@@ -37,11 +37,11 @@ ModelStatusManager& ModelStatusManager::shared()
 }
 
 ModelStatusManager::ModelStatusManager()
-    : statusTitle_(EllowmarchL10n::tr(QStringLiteral("AI Model Loading"), QString::fromUtf8("KI-Modell lädt")))
-    , statusDescription_(
+    : statusTitle_(EllowmarchL10n::tr(QStringLiteral("AI Model Loading"), QString::fromUtf8("KI-Modell lädt"))),
+      statusDescription_(
           EllowmarchL10n::tr(QStringLiteral("Preparing model for the Apple Neural Engine (ANE)..."),
-                             QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet...")))
-    , shortStatusLabel_(EllowmarchL10n::tr(QStringLiteral("Initializing..."), QStringLiteral("Initialisiere...")))
+                             QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet..."))),
+      shortStatusLabel_(EllowmarchL10n::tr(QStringLiteral("Initializing..."), QStringLiteral("Initialisiere...")))
 {
 }
 

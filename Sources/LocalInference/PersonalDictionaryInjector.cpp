@@ -12,7 +12,7 @@ QStringList sorted(const QSet<QString>& words)
     QStringList list(words.begin(), words.end());
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
         return a.normalized(QString::NormalizationForm_C).toStdU32String()
-            < b.normalized(QString::NormalizationForm_C).toStdU32String();
+               < b.normalized(QString::NormalizationForm_C).toStdU32String();
     });
     return list;
 }
@@ -33,8 +33,7 @@ PersonalDictionaryInjector& PersonalDictionaryInjector::shared()
 }
 
 PersonalDictionaryInjector::PersonalDictionaryInjector(UserDefaults& defaults)
-    : logger_(QStringLiteral("Dictionary"))
-    , defaults_(defaults)
+    : logger_(QStringLiteral("Dictionary")), defaults_(defaults)
 {
     const QStringList stored = defaults_.stringList(key).value_or(defaultWords);
     words_ = QSet<QString>(stored.begin(), stored.end());
@@ -84,5 +83,5 @@ QString PersonalDictionaryInjector::llmPromptBias() const
     if (words.isEmpty())
         return {};
     return QStringLiteral("Use these preferred terms and spellings exactly as written: ")
-        + words.join(QStringLiteral(", ")) + u'.';
+           + words.join(QStringLiteral(", ")) + u'.';
 }

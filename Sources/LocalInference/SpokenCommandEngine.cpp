@@ -1,7 +1,7 @@
 #include "LocalInference/SpokenCommandEngine.h"
 
-#include "LocalInference/RegexCache.h"
 #include "Base/Text.h"
+#include "LocalInference/RegexCache.h"
 
 #include <unicode/uchar.h>
 
@@ -152,7 +152,7 @@ bool isDecimalComma(const SpokenCommandRules::Command& command, const QStringLis
                     const std::optional<QString>& next)
 {
     return command.replacement.startsWith(u',') && !previous.isEmpty() && next && isNumber(previous.front())
-        && isNumber(*next);
+           && isNumber(*next);
 }
 
 QString insertionFor(const QString& replacement)
@@ -219,8 +219,8 @@ QString apply(const QString& text, const SpokenCommandRules& rules)
 {
     QString current = text;
     for (const SpokenCommandRules::Command& command : rules.commands) {
-        const QString wholeWord = QStringLiteral("(?i)(?<![\\p{L}\\p{N}])(?:") + command.pattern
-            + QStringLiteral(")(?![\\p{L}\\p{N}])");
+        const QString wholeWord =
+            QStringLiteral("(?i)(?<![\\p{L}\\p{N}])(?:") + command.pattern + QStringLiteral(")(?![\\p{L}\\p{N}])");
         const Regex expression = RegexCache::compiled(wholeWord);
         if (!expression.isValid())
             continue;

@@ -2,6 +2,9 @@
 
 namespace {
 
+// The word lists are laid out by hand.
+// clang-format off
+
 // Within each language a phrase that contains a shorter command's phrase comes first, so
 // «neuer absatz» is consumed before «absatz» can leave a stray «neuer».
 
@@ -294,6 +297,8 @@ SpokenCommandRules makePolish()
     rules.fillerPatterns = {R"((?i)(?<![\p{L}])(y{3,}|e{3,}|hmm+|ehm+)(?![\p{L}])[,.]?[ \t]*)"};
     return rules;
 }
+
+// clang-format on
 
 } // namespace
 

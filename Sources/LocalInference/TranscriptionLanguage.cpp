@@ -178,7 +178,7 @@ QList<TranscriptionLanguage> TranscriptionLanguage::allLanguages()
 
 QList<TranscriptionLanguage> TranscriptionLanguage::allCases()
 {
-    return QList<TranscriptionLanguage> {automatic()} + allLanguages();
+    return QList<TranscriptionLanguage>{automatic()} + allLanguages();
 }
 
 bool TranscriptionLanguage::isAuto() const

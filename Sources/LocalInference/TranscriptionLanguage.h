@@ -40,10 +40,7 @@ public:
     bool operator==(const TranscriptionLanguage&) const = default;
 
 private:
-    explicit TranscriptionLanguage(QString rawValue)
-        : rawValue_(std::move(rawValue))
-    {
-    }
+    explicit TranscriptionLanguage(QString rawValue) : rawValue_(std::move(rawValue)) {}
 
     QString rawValue_;
 };

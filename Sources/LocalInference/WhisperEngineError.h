@@ -8,10 +8,7 @@ class WhisperEngineError : public std::exception {
 public:
     enum Code { modelNotReady };
 
-    WhisperEngineError(Code code)
-        : code_(code)
-    {
-    }
+    WhisperEngineError(Code code) : code_(code) {}
 
     Code code() const { return code_; }
     QString errorDescription() const;

@@ -15,10 +15,10 @@ public:
     using Element = std::shared_ptr<AccessibilityElement>;
 
     enum class Attribute {
-        SelectedText, // the element's first selection
-        Title,        // a window's title
-        Role,         // the element's role name
-        Subrole,      // a refinement of the role, where the platform has one
+        selectedText, // the element's first selection
+        title,        // a window's title
+        role,         // the element's role name
+        subrole,      // a refinement of the role, where the platform has one
     };
 
     // The role (or subrole) value of a password field.

@@ -6,6 +6,7 @@
 namespace {
 
 // (model code, X keycode) for every key both spaces know.
+// clang-format off
 constexpr std::pair<quint16, quint8> pairs[] = {
     // letters
     {0, 38}, {1, 39}, {2, 40}, {3, 41}, {4, 43}, {5, 42}, {6, 52}, {7, 53}, {8, 54}, {9, 55},
@@ -32,6 +33,7 @@ constexpr std::pair<quint16, quint8> pairs[] = {
     // volume, Japanese keys
     {72, 123}, {73, 122}, {74, 121}, {93, 132}, {94, 97},
 };
+// clang-format on
 
 struct Tables {
     std::array<std::optional<quint8>, KeyCodeTable::extendedBase> toX{};

@@ -1,10 +1,10 @@
 #include "SystemIntegration/AppBlacklistManager.h"
 
-#include "Platform/DesktopEntry.h"
 #include "Base/Logger.h"
 #include "Base/SharedInstance.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
+#include "Platform/DesktopEntry.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -30,8 +30,8 @@ bool blocks(const QString& entry, const QString& lowercasedIdentifier)
     if (normalized.isEmpty())
         return false;
     return lowercasedIdentifier == normalized
-        || (lowercasedIdentifier.startsWith(normalized)
-            && lowercasedIdentifier.at(normalized.size()) == QLatin1Char('.'));
+           || (lowercasedIdentifier.startsWith(normalized)
+               && lowercasedIdentifier.at(normalized.size()) == QLatin1Char('.'));
 }
 
 } // namespace
@@ -44,7 +44,8 @@ AppBlacklistManager::AppBlacklistManager(UserDefaults& defaults) : defaults_(def
 
 AppBlacklistManager& AppBlacklistManager::shared()
 {
-    return SharedInstance<AppBlacklistManager>::getOrMake([] { return new AppBlacklistManager(UserDefaults::standard()); });
+    return SharedInstance<AppBlacklistManager>::getOrMake(
+        [] { return new AppBlacklistManager(UserDefaults::standard()); });
 }
 
 void AppBlacklistManager::setShared(AppBlacklistManager* manager)

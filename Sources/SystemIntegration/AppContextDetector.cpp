@@ -8,11 +8,11 @@
 namespace AppContextDetector {
 namespace {
 
-enum class Scope { Both, IdentifierOnly, NameOnly };
+enum class Scope { both, identifierOnly, nameOnly };
 
 struct Keyword {
     const char* text;
-    Scope scope = Scope::Both;
+    Scope scope = Scope::both;
 };
 
 struct Row {
@@ -24,37 +24,39 @@ struct Row {
 // whichever of the two strings its keyword was found in.
 const std::array<Row, 4>& table()
 {
+    // clang-format off
     static const std::array<Row, 4> rows{{
         {casualChat,
          {{"slack"}, {"whatsapp"}, {"signal"}, {"telegram"}, {"discord"}, {"threema"}, {"element"},
-          {"matrix"}, {"teams"}, {"skype"}, {"messages", Scope::IdentifierOnly},
-          {"nachrichten", Scope::NameOnly}, {"beeper"}, {"session"}, {"zulip"}, {"mattermost"}}},
+          {"matrix"}, {"teams"}, {"skype"}, {"messages", Scope::identifierOnly},
+          {"nachrichten", Scope::nameOnly}, {"beeper"}, {"session"}, {"zulip"}, {"mattermost"}}},
         {codeTechnical,
          {{"ghostty"}, {"terminal"}, {"iterm"}, {"warp"}, {"alacritty"}, {"kitty"}, {"wezterm"},
-          {"hyper"}, {"xcode"}, {"vscode", Scope::IdentifierOnly}, {"code", Scope::NameOnly},
-          {"cursor"}, {"zed"}, {"sublime"}, {"jetbrains", Scope::IdentifierOnly},
-          {"idea", Scope::IdentifierOnly}, {"pycharm", Scope::IdentifierOnly},
-          {"webstorm", Scope::IdentifierOnly}, {"clion", Scope::IdentifierOnly},
-          {"rider", Scope::IdentifierOnly}, {"goland", Scope::IdentifierOnly},
-          {"rustrover", Scope::IdentifierOnly}, {"android.studio", Scope::IdentifierOnly},
-          {"android studio", Scope::NameOnly}, {"nova"}}},
+          {"hyper"}, {"xcode"}, {"vscode", Scope::identifierOnly}, {"code", Scope::nameOnly},
+          {"cursor"}, {"zed"}, {"sublime"}, {"jetbrains", Scope::identifierOnly},
+          {"idea", Scope::identifierOnly}, {"pycharm", Scope::identifierOnly},
+          {"webstorm", Scope::identifierOnly}, {"clion", Scope::identifierOnly},
+          {"rider", Scope::identifierOnly}, {"goland", Scope::identifierOnly},
+          {"rustrover", Scope::identifierOnly}, {"android.studio", Scope::identifierOnly},
+          {"android studio", Scope::nameOnly}, {"nova"}}},
         {formalEmail,
          {{"mail"}, {"outlook"}, {"thunderbird"}, {"spark"}, {"superhuman"}, {"mimestream"}, {"pages"},
           {"word"}, {"keynote"}, {"powerpoint"}, {"libreoffice"}}},
         {structuredNotes,
-         {{"notes", Scope::IdentifierOnly}, {"notizen", Scope::NameOnly}, {"obsidian"}, {"notion"},
+         {{"notes", Scope::identifierOnly}, {"notizen", Scope::nameOnly}, {"obsidian"}, {"notion"},
           {"bear"}, {"craft"}, {"logseq"}, {"anytype"}, {"roam"}, {"linear"}, {"jira"}, {"confluence"},
           {"trello"}, {"asana"}, {"freeform"}, {"things"}, {"todoist"}}},
     }};
+    // clang-format on
     return rows;
 }
 
 bool found(const Keyword& keyword, const QString& identifier, const QString& name)
 {
     const QString text = QString::fromUtf8(keyword.text);
-    if (keyword.scope != Scope::NameOnly && identifier.contains(text))
+    if (keyword.scope != Scope::nameOnly && identifier.contains(text))
         return true;
-    return keyword.scope != Scope::IdentifierOnly && name.contains(text);
+    return keyword.scope != Scope::identifierOnly && name.contains(text);
 }
 
 } // namespace

@@ -54,12 +54,11 @@ const char* const circumfixPatterns[] = {
 };
 
 // A pattern that fails to compile is left out; the others keep their order.
-template <size_t N>
-std::vector<Regex> compile(const char* const (&patterns)[N])
+template <size_t N> std::vector<Regex> compile(const char* const (&patterns)[N])
 {
     std::vector<Regex> compiled;
     for (const char* pattern : patterns) {
-        Regex regex(QString::fromUtf8(pattern), Regex::CaseInsensitive);
+        Regex regex(QString::fromUtf8(pattern), Regex::caseInsensitive);
         if (regex.isValid())
             compiled.push_back(std::move(regex));
     }
@@ -116,8 +115,8 @@ bool isTransformationCommand(const QString& instruction, const QString& selected
         logger().info(QStringLiteral("Command Mode erkannt (Befehlsklammer)."));
         return true;
     }
-    logger().debug(QStringLiteral(
-        "Kein Transformationsbefehl erkannt, behandle Diktat als Ersatztext fuer die Markierung."));
+    logger().debug(
+        QStringLiteral("Kein Transformationsbefehl erkannt, behandle Diktat als Ersatztext fuer die Markierung."));
     return false;
 }
 

@@ -1,8 +1,8 @@
 #include "SystemIntegration/ContextReader.h"
 
-#include "Platform/Accessibility.h"
 #include "Base/Logger.h"
 #include "Base/Text.h"
+#include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
 
 namespace ContextReader {
@@ -19,7 +19,7 @@ const Logger& logger()
 // The selection is read from the focused element itself, never from a window.
 std::optional<QString> visibleSelection(Accessibility& accessibility, const Accessibility::Element& focused)
 {
-    const auto selection = accessibility.stringAttribute(focused, Accessibility::Attribute::SelectedText);
+    const auto selection = accessibility.stringAttribute(focused, Accessibility::Attribute::selectedText);
     if (!selection || Text::trimmed(*selection).isEmpty())
         return std::nullopt;
     return selection;
@@ -30,7 +30,7 @@ std::optional<QString> windowTitle(Accessibility& accessibility, const Accessibi
     const auto window = accessibility.window(focused);
     if (!window)
         return std::nullopt;
-    return accessibility.stringAttribute(*window, Accessibility::Attribute::Title);
+    return accessibility.stringAttribute(*window, Accessibility::Attribute::title);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "SystemIntegration/CustomShortcutModel.h"
 
-#include "Platform/MacKeyCode.h"
+#include "Base/NotificationCenter.h"
+#include "Base/Text.h"
+#include "Base/UserDefaults.h"
 #include "Platform/CarbonModifiers.h"
 #include "Platform/EventFlags.h"
 #include "Platform/KeyCodeTable.h"
 #include "Platform/KeyboardLayout.h"
-#include "Base/NotificationCenter.h"
-#include "Base/Text.h"
-#include "Base/UserDefaults.h"
+#include "Platform/MacKeyCode.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/ScratchpadShortcutOption.h"
@@ -46,12 +46,12 @@ const QSet<QString>& reservedCommandKeyEquivalents()
 const QHash<quint16, QString>& keyNames()
 {
     static const QHash<quint16, QString> names = {
-        {49, u"Space"_s}, {36, u"↩"_s},   {76, u"⌤"_s},   {48, u"⇥"_s},   {53, u"⎋"_s},   {51, u"⌫"_s},
-        {117, u"⌦"_s},    {123, u"←"_s},  {124, u"→"_s},  {125, u"↓"_s},  {126, u"↑"_s},  {115, u"↖"_s},
-        {119, u"↘"_s},    {116, u"⇞"_s},  {121, u"⇟"_s},  {122, u"F1"_s}, {120, u"F2"_s}, {99, u"F3"_s},
-        {118, u"F4"_s},   {96, u"F5"_s},  {97, u"F6"_s},  {98, u"F7"_s},  {100, u"F8"_s}, {101, u"F9"_s},
+        {49, u"Space"_s}, {36, u"↩"_s},    {76, u"⌤"_s},    {48, u"⇥"_s},    {53, u"⎋"_s},    {51, u"⌫"_s},
+        {117, u"⌦"_s},    {123, u"←"_s},   {124, u"→"_s},   {125, u"↓"_s},   {126, u"↑"_s},   {115, u"↖"_s},
+        {119, u"↘"_s},    {116, u"⇞"_s},   {121, u"⇟"_s},   {122, u"F1"_s},  {120, u"F2"_s},  {99, u"F3"_s},
+        {118, u"F4"_s},   {96, u"F5"_s},   {97, u"F6"_s},   {98, u"F7"_s},   {100, u"F8"_s},  {101, u"F9"_s},
         {109, u"F10"_s},  {103, u"F11"_s}, {111, u"F12"_s}, {105, u"F13"_s}, {107, u"F14"_s}, {113, u"F15"_s},
-        {106, u"F16"_s},  {64, u"F17"_s}, {79, u"F18"_s}, {80, u"F19"_s}, {90, u"F20"_s},
+        {106, u"F16"_s},  {64, u"F17"_s},  {79, u"F18"_s},  {80, u"F19"_s},  {90, u"F20"_s},
     };
     return names;
 }
@@ -98,10 +98,8 @@ bool isModifierKey(int key)
     case Qt::Key_Hyper_L:
     case Qt::Key_Hyper_R:
     case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return true;
-    default:
-        return false;
+    case Qt::Key_NumLock: return true;
+    default: return false;
     }
 }
 
@@ -144,7 +142,8 @@ std::optional<CustomShortcutModel::ValidationIssue> CustomShortcutModel::validat
         return ValidationIssue::missingPrimaryModifier;
     if (carbonModifiers != CarbonModifiers::command)
         return std::nullopt;
-    if (reservedCommandKeyCodes().contains(keyCode) || reservedCommandKeyEquivalents().contains(keyEquivalent.toLower()))
+    if (reservedCommandKeyCodes().contains(keyCode)
+        || reservedCommandKeyEquivalents().contains(keyEquivalent.toLower()))
         return ValidationIssue::reservedSystemShortcut;
     return std::nullopt;
 }
@@ -216,8 +215,12 @@ std::optional<CustomShortcutModel> CustomShortcutModel::decode(const QByteArray&
     const QJsonValue enabled = object.value(u"isEnabled"_s);
     if (!keyCode || !carbon || !mask || !display.isString() || !equivalent.isString() || !enabled.isBool())
         return std::nullopt;
-    return CustomShortcutModel{static_cast<quint32>(*keyCode), static_cast<quint32>(*carbon), display.toString(),
-                               equivalent.toString(), *mask, enabled.toBool()};
+    return CustomShortcutModel{static_cast<quint32>(*keyCode),
+                               static_cast<quint32>(*carbon),
+                               display.toString(),
+                               equivalent.toString(),
+                               *mask,
+                               enabled.toBool()};
 }
 
 // Key presses reach us as X keycodes with Qt's modifiers; Command is Ctrl, Control is Super.
@@ -297,19 +300,22 @@ std::optional<QString> CustomShortcutModel::layoutCharacter(quint16 keyCode)
 
 const CustomShortcutModel& CustomShortcutModel::defaultScratchpad()
 {
-    static const CustomShortcutModel value = preset(CarbonModifiers::control | CarbonModifiers::option, u"⌃⌥S"_s, EventFlags::control | EventFlags::option);
+    static const CustomShortcutModel value =
+        preset(CarbonModifiers::control | CarbonModifiers::option, u"⌃⌥S"_s, EventFlags::control | EventFlags::option);
     return value;
 }
 
 const CustomShortcutModel& CustomShortcutModel::optionShiftS()
 {
-    static const CustomShortcutModel value = preset(CarbonModifiers::option | CarbonModifiers::shift, u"⌥⇧S"_s, EventFlags::option | EventFlags::shift);
+    static const CustomShortcutModel value =
+        preset(CarbonModifiers::option | CarbonModifiers::shift, u"⌥⇧S"_s, EventFlags::option | EventFlags::shift);
     return value;
 }
 
 const CustomShortcutModel& CustomShortcutModel::commandShiftS()
 {
-    static const CustomShortcutModel value = preset(CarbonModifiers::shift | CarbonModifiers::command, u"⇧⌘S"_s, EventFlags::shift | EventFlags::command);
+    static const CustomShortcutModel value =
+        preset(CarbonModifiers::shift | CarbonModifiers::command, u"⇧⌘S"_s, EventFlags::shift | EventFlags::command);
     return value;
 }
 

@@ -17,6 +17,8 @@ bool isGerman()
     return !languages.isEmpty() && languages.first().startsWith(u"de", Qt::CaseSensitive);
 }
 
+// One text a line.
+// clang-format off
 namespace Menu {
 QString openHub() { return tr(u"Ellowmarch Hub..."_s, u"Ellowmarch Hub..."_s); }
 QString scratchpad() { return tr(u"Scratchpad..."_s, u"Scratchpad..."_s); }
@@ -72,5 +74,6 @@ QString notesMarkdown() { return tr(u"Notes (Markdown)"_s, u"Notizen (Markdown)"
 QString voiceCommand() { return tr(u"Voice Command Mode"_s, u"Sprachbefehl-Modus"_s); }
 QString standardDictation() { return tr(u"Standard Dictation"_s, u"Standard-Diktat"_s); }
 } // namespace Modes
+// clang-format on
 
 } // namespace EllowmarchL10n

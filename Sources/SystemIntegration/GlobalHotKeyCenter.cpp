@@ -1,9 +1,9 @@
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
-#include "Platform/MacKeyCode.h"
-#include "Platform/CarbonModifiers.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SharedInstance.h"
+#include "Platform/CarbonModifiers.h"
+#include "Platform/MacKeyCode.h"
 #include "SystemIntegration/NotificationNames.h"
 
 namespace {
@@ -121,8 +121,8 @@ std::optional<HotKeySystem::Handle> GlobalHotKeyCenter::activateLocked(const Com
 {
     HotKeySystem::Registration registration{HotKeySystem::heldElsewhere, std::nullopt};
     if (combination != pasteKeystroke)
-        registration = system_->registerHotKey(MacKeyCode(combination.keyCode), combination.modifiers,
-                                               {signature, identifier});
+        registration =
+            system_->registerHotKey(MacKeyCode(combination.keyCode), combination.modifiers, {signature, identifier});
     if (registration.status == 0 && registration.handle) {
         blockedCombinations_.erase(combination);
         logger_.info(QStringLiteral("Global hotkey registered (identifier %1)."), {identifier});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/HotKeySystem.h"
 #include "Base/Logger.h"
+#include "Platform/HotKeySystem.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #include "SystemIntegration/PasswordGuard.h"
 
-#include "Platform/Accessibility.h"
 #include "Base/Logger.h"
+#include "Platform/Accessibility.h"
 
 namespace PasswordGuard {
 namespace {
@@ -20,11 +20,11 @@ bool isSecureFieldFocused()
     const auto focused = accessibility.focusedElement();
     if (!focused)
         return false;
-    if (accessibility.stringAttribute(*focused, Accessibility::Attribute::Role) == Accessibility::secureTextFieldRole) {
+    if (accessibility.stringAttribute(*focused, Accessibility::Attribute::role) == Accessibility::secureTextFieldRole) {
         logger().error(QStringLiteral("Passwortfeld erkannt (Role: AXSecureTextField). Diktat blockiert!"));
         return true;
     }
-    if (accessibility.stringAttribute(*focused, Accessibility::Attribute::Subrole)
+    if (accessibility.stringAttribute(*focused, Accessibility::Attribute::subrole)
         == Accessibility::secureTextFieldRole) {
         logger().error(QStringLiteral("Passwortfeld erkannt (Subrole: AXSecureTextField). Diktat blockiert!"));
         return true;

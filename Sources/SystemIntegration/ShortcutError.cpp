@@ -18,7 +18,7 @@ QString ShortcutError::errorDescription() const
     case Kind::monitoringFailed:
         return EllowmarchL10n::tr(QStringLiteral("Keyboard monitoring could not be started: "),
                                   QStringLiteral("Tastenüberwachung konnte nicht gestartet werden: "))
-            + detail_;
+               + detail_;
     case Kind::permissionDenied:
         return EllowmarchL10n::tr(
             QStringLiteral("Accessibility access denied. Please enable it in System Settings."),

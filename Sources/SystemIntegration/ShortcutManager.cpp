@@ -1,9 +1,9 @@
 #include "SystemIntegration/ShortcutManager.h"
 
-#include "Platform/MacKeyCode.h"
+#include "Base/Scheduler.h"
 #include "Platform/EventFlags.h"
 #include "Platform/KeyboardAccess.h"
-#include "Base/Scheduler.h"
+#include "Platform/MacKeyCode.h"
 
 #include <QPointer>
 
@@ -56,7 +56,8 @@ void ShortcutManager::setupEventTap()
     logger_.info(QStringLiteral("cghidEventTap nicht verfügbar, versuche cgSessionEventTap..."));
     hasTap_ = tap_->start(handler);
     if (!hasTap_)
-        logger_.error(QStringLiteral("CGEventTap konnte nicht erstellt werden (Berechtigung fehlt möglicherweise noch)."));
+        logger_.error(
+            QStringLiteral("CGEventTap konnte nicht erstellt werden (Berechtigung fehlt möglicherweise noch)."));
 }
 
 void ShortcutManager::stopMonitoring()
@@ -92,9 +93,11 @@ ShortcutManager::Decision ShortcutManager::evaluateTrigger(qint64 keyCode, quint
     switch (triggerKey_.value()) {
     case TriggerKey::fnKey: return isFunctionKeySet ? Decision::active : Decision::inactive;
     case TriggerKey::rightOption:
-        return decide(EventFlags::leftOption, EventFlags::rightOption, EventFlags::option, MacKeyCode::rightOption.value);
+        return decide(EventFlags::leftOption, EventFlags::rightOption, EventFlags::option,
+                      MacKeyCode::rightOption.value);
     case TriggerKey::rightCommand:
-        return decide(EventFlags::leftCommand, EventFlags::rightCommand, EventFlags::command, MacKeyCode::rightCommand.value);
+        return decide(EventFlags::leftCommand, EventFlags::rightCommand, EventFlags::command,
+                      MacKeyCode::rightCommand.value);
     }
     return Decision::noDecision;
 }

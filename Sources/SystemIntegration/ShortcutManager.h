@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/KeyEventTap.h"
 #include "Base/Logger.h"
+#include "Platform/KeyEventTap.h"
 #include "SystemIntegration/KeyAction.h"
 #include "SystemIntegration/KeyState.h"
 #include "SystemIntegration/TriggerKey.h"

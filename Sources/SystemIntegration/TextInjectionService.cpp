@@ -3,9 +3,9 @@
 #include "Base/Logger.h"
 #include "Base/Scheduler.h"
 #include "Base/Sleep.h"
-#include "Platform/SyntheticKeyboard.h"
 #include "Base/Task.h"
 #include "Base/Text.h"
+#include "Platform/SyntheticKeyboard.h"
 #include "Platform/Workspace.h"
 
 namespace TextInjectionService {

@@ -1,9 +1,9 @@
-#include "Base/AsyncStream.h"
 #include "Base/Async.h"
+#include "Base/AsyncStream.h"
 #include "Base/Sleep.h"
 #include "Base/Task.h"
-#include "Platform/Testing/VirtualScheduler.h"
 #include "Base/Worker.h"
+#include "Platform/Testing/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +168,7 @@ TEST_F(AsyncRuntime, StreamDeliversInOrderAndEndsOnFinishOrCancel)
     AsyncStream<int> other;
     bool otherEnded = false;
     auto consumer = Task<>::run([&]() -> Async<> {
-        while (co_await other.next()) {
-        }
+        while (co_await other.next()) {}
         otherEnded = true;
     });
     scheduler.runUntilIdle();

@@ -17,14 +17,14 @@ struct ReplaceCase {
 TEST(Regex, ReplaceAllFollowsTheTemplateRules)
 {
     const ReplaceCase cases[] = {
-        {"\\s*dollar\\b", Regex::CaseInsensitive, "zehn Dollar", " $", "zehn $"},
+        {"\\s*dollar\\b", Regex::caseInsensitive, "zehn Dollar", " $", "zehn $"},
         {"(\\w+) (\\w+)", 0, "hello world", "$2 $1", "world hello"},
         {"(a)", 0, "a", "$1$", "a$"},
         {"(a)", 0, "a", "$12", "a2"},
         {"(a)", 0, "a", "\\$1", "$1"},
         {"(a)", 0, "a", "$9", ""},
         {"(x)?y", 0, "y", "[$1]", "[]"},
-        {"\\bü\\w*", Regex::CaseInsensitive, "Über über", "X", "X X"},
+        {"\\bü\\w*", Regex::caseInsensitive, "Über über", "X", "X X"},
         {"(unclosed", 0, "keep (unclosed", "gone", "keep (unclosed"},
         {"a.b", 0, "a\nb", "X", "a\nb"},
         {"😀", 0, "x😀y😀", "-", "x-y-"},

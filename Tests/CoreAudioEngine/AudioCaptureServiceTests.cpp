@@ -1,8 +1,8 @@
-#include "CoreAudioEngine/AudioCaptureError.h"
-#include "CoreAudioEngine/AudioCaptureService.h"
 #include "Base/Async.h"
 #include "Base/PreferredLanguages.h"
 #include "Base/Task.h"
+#include "CoreAudioEngine/AudioCaptureError.h"
+#include "CoreAudioEngine/AudioCaptureService.h"
 #include "Platform/Testing/FakeAudioInput.h"
 #include "Platform/Testing/VirtualScheduler.h"
 
@@ -106,7 +106,8 @@ TEST_F(AudioCapture, A48kHzStereoMicrophoneIsRecordedAt16kHzMono)
         second[frame * 2 + 1] = tone - 0.2f;
     }
     for (size_t start = 0; start < second.size(); start += 2048)
-        input->deliver(std::vector<float>(second.begin() + long(start), second.begin() + long(std::min(start + 2048, second.size()))));
+        input->deliver(std::vector<float>(second.begin() + long(start),
+                                          second.begin() + long(std::min(start + 2048, second.size()))));
     const std::vector<float> take = service->stopRecording();
 
     // The resampler holds back a few milliseconds; the channels' offsets cancel out.

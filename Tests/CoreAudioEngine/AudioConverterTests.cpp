@@ -15,7 +15,8 @@ std::vector<float> convertInBlocks(AudioConverter& converter, const std::vector<
         const size_t frames = std::min(blockFrames, interleaved.size() / channels - start);
         const std::span<const float> block(interleaved.data() + start * channels, frames * channels);
         std::vector<float> converted(frames + 256);
-        const auto produced = converter.convert({format, quint32(frames), block}, converted.data(), quint32(converted.size()));
+        const auto produced =
+            converter.convert({format, quint32(frames), block}, converted.data(), quint32(converted.size()));
         EXPECT_TRUE(produced);
         output.insert(output.end(), converted.begin(), converted.begin() + long(produced.value_or(0)));
     }

@@ -43,10 +43,10 @@ TEST_F(MediaControl, OnlyThePlayingPlayerIsPausedAndResumed)
     service->pauseIfPlaying();
     service->resumeIfWasPlaying();
     scheduler.runUntilIdle();
-    EXPECT_EQ(log.messages("MediaControl").mid(2), QStringList({"Spotify automatisch für Aufnahme pausiert.",
-                                                                "Apple Music automatisch für Aufnahme pausiert.",
-                                                                "Spotify-Wiedergabe fortgesetzt.",
-                                                                "Apple Music-Wiedergabe fortgesetzt."}));
+    EXPECT_EQ(
+        log.messages("MediaControl").mid(2),
+        QStringList({"Spotify automatisch für Aufnahme pausiert.", "Apple Music automatisch für Aufnahme pausiert.",
+                     "Spotify-Wiedergabe fortgesetzt.", "Apple Music-Wiedergabe fortgesetzt."}));
 }
 
 TEST_F(MediaControl, PlayersThatDoNotRunAreNeitherAskedNorStarted)
@@ -103,8 +103,8 @@ TEST_F(MediaControl, AResumeWaitsForThePauseStillRunningBeforeIt)
     EXPECT_EQ(callsWhileHeld, QStringList({"isRunning spotify", "pause spotify"}));
     EXPECT_TRUE(players->isPlaying(spotify));
     EXPECT_TRUE(players->isPlaying(music));
-    EXPECT_EQ(players->calls().mid(4), QStringList({"isRunning spotify", "resume spotify", "isRunning music",
-                                                    "resume music"}));
+    EXPECT_EQ(players->calls().mid(4),
+              QStringList({"isRunning spotify", "resume spotify", "isRunning music", "resume music"}));
 }
 
 TEST_F(MediaControl, WorkQueuedForAServiceThatIsGoneDoesNothing)

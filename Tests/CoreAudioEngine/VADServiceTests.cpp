@@ -86,7 +86,12 @@ TEST(VADService, TrimKeepsTheLoudFramesAndTheirMarginInsideTheTake)
         {"loud first frame", 48000, {{0, 320}}, dictationPadding, 0, 2720},
         {"loud last frame", 48000, {{47680, 48000}}, dictationPadding, 45280, 48000},
         {"short loud last frame", 48100, {{48000, 48100}}, dictationPadding, 45600, 48100},
-        {"quiet between two loud stretches stays", 64000, {{8000, 8320}, {40000, 40320}}, dictationPadding, 5600, 42720},
+        {"quiet between two loud stretches stays",
+         64000,
+         {{8000, 8320}, {40000, 40320}},
+         dictationPadding,
+         5600,
+         42720},
         {"the margin is truncated", 48000, {{16000, 16320}}, 0.00009, 15999, 16321},
         {"a negative padding counts as none", 48000, {{16000, 16320}}, -0.5, 16000, 16320},
     };
@@ -154,7 +159,8 @@ TEST(VADService, TheReferenceRecordingHoldsSpeech)
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/jfk.flac");
     const std::vector<float> samples = SpeechFixture::decode(TestData::path("whisper/jfk.flac"));
     ASSERT_GT(samples.size(), 10u * 16000u);
-    const std::vector<float> trimmed = VADService::trimSilence(samples, 16000, dictationTrimThreshold, dictationPadding);
+    const std::vector<float> trimmed =
+        VADService::trimSilence(samples, 16000, dictationTrimThreshold, dictationPadding);
     EXPECT_FALSE(trimmed.empty());
     EXPECT_LE(trimmed.size(), samples.size());
     EXPECT_TRUE(VADService::hasSpeech(trimmed, dictationSpeechThreshold));

@@ -1,5 +1,5 @@
-#include "LocalInference/AutoLanguageResolver.h"
 #include "Base/UserDefaults.h"
+#include "LocalInference/AutoLanguageResolver.h"
 #include "Support/QStringPrinting.h"
 
 #include <cmath>
@@ -24,7 +24,7 @@ TEST(AutoLanguageResolver, ForeignLanguagesNeedConfidenceTheUsersOwnDoNot)
 {
     UserDefaults defaults;
     const AutoLanguageResolver resolver(defaults, {"de-DE", "en-US"});
-    ASSERT_EQ(resolver.userLanguages(), (QStringList {"de", "en"}));
+    ASSERT_EQ(resolver.userLanguages(), (QStringList{"de", "en"}));
 
     const std::vector<ResolveCase> cases = {
         {"fr", logOf(0.95), "fr"},          {"fr", logOf(0.8), "fr"},   {"fr", logOf(0.79), "de"},
@@ -61,8 +61,8 @@ TEST(AutoLanguageResolver, RemembersOnlyConfidentLongEnoughDetections)
     EXPECT_FALSE(defaults.contains(recentKey));
 
     resolver.remember("FR", logOf(0.9), 2.5);
-    EXPECT_EQ(defaults.stringList(recentKey), QStringList {"fr"});
-    EXPECT_EQ(resolver.userLanguages(), (QStringList {"de", "en", "fr"}));
+    EXPECT_EQ(defaults.stringList(recentKey), QStringList{"fr"});
+    EXPECT_EQ(resolver.userLanguages(), (QStringList{"de", "en", "fr"}));
     EXPECT_EQ(resolver.resolve("fr", logOf(0.1)), "fr");
 }
 
@@ -72,16 +72,16 @@ TEST(AutoLanguageResolver, RecentListIsNewestFirstWithoutRepeatsAndAtMostFive)
     const AutoLanguageResolver resolver(defaults, {"de-DE"});
     defaults.setStringList(recentKey, {"fr", "es", "it", "nl", "pl"});
     resolver.remember("de", logOf(0.95), 3.0);
-    EXPECT_EQ(defaults.stringList(recentKey), (QStringList {"de", "fr", "es", "it", "nl"}));
+    EXPECT_EQ(defaults.stringList(recentKey), (QStringList{"de", "fr", "es", "it", "nl"}));
     resolver.remember("es", logOf(0.95), 3.0);
-    EXPECT_EQ(defaults.stringList(recentKey), (QStringList {"es", "de", "fr", "it", "nl"}));
-    EXPECT_EQ(resolver.userLanguages(), (QStringList {"de", "es", "fr", "it", "nl"}));
+    EXPECT_EQ(defaults.stringList(recentKey), (QStringList{"es", "de", "fr", "it", "nl"}));
+    EXPECT_EQ(resolver.userLanguages(), (QStringList{"de", "es", "fr", "it", "nl"}));
 
     defaults.setStringList(recentKey, {"auto", "sv", "xx", "FI"});
-    EXPECT_EQ(resolver.recentLanguages(), QStringList {"sv"});
-    EXPECT_EQ(defaults.stringList(recentKey), (QStringList {"auto", "sv", "xx", "FI"}));
+    EXPECT_EQ(resolver.recentLanguages(), QStringList{"sv"});
+    EXPECT_EQ(defaults.stringList(recentKey), (QStringList{"auto", "sv", "xx", "FI"}));
     resolver.remember("pl", logOf(0.95), 3.0);
-    EXPECT_EQ(defaults.stringList(recentKey), (QStringList {"pl", "sv"}));
+    EXPECT_EQ(defaults.stringList(recentKey), (QStringList{"pl", "sv"}));
 }
 
 } // namespace

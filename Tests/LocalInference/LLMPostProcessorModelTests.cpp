@@ -75,7 +75,7 @@ protected:
     {
         QStringList lines;
         for (const LogEntry& entry : log_.entries())
-            if (entry.category == u"LLMPostProcessor" && entry.level != LogLevel::Debug)
+            if (entry.category == u"LLMPostProcessor" && entry.level != LogLevel::debug)
                 lines.append(entry.message);
         return lines;
     }

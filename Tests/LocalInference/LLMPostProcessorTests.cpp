@@ -1,7 +1,7 @@
+#include "Base/UserDefaults.h"
 #include "LocalInference/LLMPostProcessor.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "Base/UserDefaults.h"
 #include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ protected:
 
     InMemoryLogStore log;
     UserDefaults defaults;
-    PersonalDictionaryInjector dictionary {defaults};
-    LLMPostProcessor processor {dictionary};
+    PersonalDictionaryInjector dictionary{defaults};
+    LLMPostProcessor processor{dictionary};
 };
 
 TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
@@ -39,8 +39,8 @@ TEST_F(LLMPostProcessorTest, BlankInputGivesAnEmptyTextAndNoLog)
 
     processor.process("ok", std::nullopt, std::nullopt);
     EXPECT_EQ(log.messages("LLMPostProcessor"),
-              QStringList {"Post-Processing (<private>, <private>) abgeschlossen: '<private>'"});
-    EXPECT_EQ(log.entries().back().level, LogLevel::Debug);
+              QStringList{"Post-Processing (<private>, <private>) abgeschlossen: '<private>'"});
+    EXPECT_EQ(log.entries().back().level, LogLevel::debug);
 }
 
 TEST_F(LLMPostProcessorTest, SymbolWordsByLanguage)

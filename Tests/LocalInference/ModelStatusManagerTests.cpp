@@ -1,5 +1,5 @@
-#include "LocalInference/ModelStatusManager.h"
 #include "Base/PreferredLanguages.h"
+#include "LocalInference/ModelStatusManager.h"
 #include "Support/QStringPrinting.h"
 
 #include <QSignalSpy>
@@ -7,7 +7,7 @@
 
 namespace {
 
-class FreshModelStatus : public ModelStatusManager { };
+class FreshModelStatus : public ModelStatusManager {};
 
 struct Shown {
     bool isReady;
@@ -33,12 +33,11 @@ protected:
 
 TEST_F(ModelStatusManagerTest, EnglishTextsOfEveryStatus)
 {
-    PreferredLanguages::setOverride(QStringList {"en-US"});
+    PreferredLanguages::setOverride(QStringList{"en-US"});
     FreshModelStatus manager;
     EXPECT_EQ(manager.status(), InferenceStatus::uninitialized());
-    expectShown(
-        manager,
-        {false, 0, "AI Model Loading", "Preparing model for the Apple Neural Engine (ANE)...", "Initializing..."});
+    expectShown(manager, {false, 0, "AI Model Loading", "Preparing model for the Apple Neural Engine (ANE)...",
+                          "Initializing..."});
 
     manager.update(InferenceStatus::downloading(0.29f, "12 of 40 MB"));
     expectShown(manager,
@@ -54,9 +53,8 @@ TEST_F(ModelStatusManagerTest, EnglishTextsOfEveryStatus)
     expectShown(manager, {false, 0.57f, "Loading Error", "Loading failed: disk full", "Error"});
 
     manager.update(InferenceStatus::loading(""));
-    expectShown(manager,
-                {false, 1, "Apple Neural Engine (ANE) Initialization", "Compiling model on the Apple Neural Engine...",
-                 "Initializing ANE..."});
+    expectShown(manager, {false, 1, "Apple Neural Engine (ANE) Initialization",
+                          "Compiling model on the Apple Neural Engine...", "Initializing ANE..."});
     manager.update(InferenceStatus::loading("Loading model..."));
     EXPECT_EQ(manager.statusDescription(), "Loading model...");
 
@@ -71,43 +69,37 @@ TEST_F(ModelStatusManagerTest, EnglishTextsOfEveryStatus)
     EXPECT_EQ(manager.shortStatusLabel(), "Base Ready");
 
     manager.update(InferenceStatus::uninitialized());
-    expectShown(
-        manager,
-        {false, 0, "AI Model Not Initialized", "The speech model has not been loaded into memory yet.", "Not Loaded"});
+    expectShown(manager, {false, 0, "AI Model Not Initialized", "The speech model has not been loaded into memory yet.",
+                          "Not Loaded"});
 }
 
 TEST_F(ModelStatusManagerTest, GermanTextsOfEveryStatus)
 {
-    PreferredLanguages::setOverride(QStringList {"de-DE"});
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
     FreshModelStatus manager;
-    expectShown(manager,
-                {false, 0, QString::fromUtf8("KI-Modell lädt"),
-                 QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet..."),
-                 "Initialisiere..."});
+    expectShown(manager, {false, 0, QString::fromUtf8("KI-Modell lädt"),
+                          QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet..."),
+                          "Initialisiere..."});
 
     manager.update(InferenceStatus::downloading(0.0f, "Lade Modell..."));
-    expectShown(manager,
-                {false, 0, "Modell-Download (0%)",
-                 QString::fromUtf8("Die Spracherkennung lädt das neuronale Sprachmodell vom Modell-Hub "
-                                   "herunter: Lade Modell..."),
-                 "Download 0%"});
+    expectShown(manager, {false, 0, "Modell-Download (0%)",
+                          QString::fromUtf8("Die Spracherkennung lädt das neuronale Sprachmodell vom Modell-Hub "
+                                            "herunter: Lade Modell..."),
+                          "Download 0%"});
     manager.update(InferenceStatus::loading(""));
-    expectShown(manager,
-                {false, 1, "Apple Neural Engine (ANE) Initialisierung",
-                 "Das Modell wird auf der Apple Neural Engine kompiliert und vorkompiliert...",
-                 "Initialisiere ANE..."});
+    expectShown(manager, {false, 1, "Apple Neural Engine (ANE) Initialisierung",
+                          "Das Modell wird auf der Apple Neural Engine kompiliert und vorkompiliert...",
+                          "Initialisiere ANE..."});
     manager.update(InferenceStatus::error("Ladefehler: kaputt"));
     expectShown(manager, {false, 1, "Ladefehler", "Ladefehler: kaputt", "Fehler"});
     manager.update(InferenceStatus::ready("openai_whisper-base"));
-    expectShown(manager,
-                {true, 1, "Base bereit (Apple Neural Engine)",
-                 QString::fromUtf8("Das KI-Modell ist vollständig auf der Apple Neural Engine geladen und "
-                                   "transkribiert mit unmerklicher Latenz."),
-                 "Base bereit"});
+    expectShown(manager, {true, 1, "Base bereit (Apple Neural Engine)",
+                          QString::fromUtf8("Das KI-Modell ist vollständig auf der Apple Neural Engine geladen und "
+                                            "transkribiert mit unmerklicher Latenz."),
+                          "Base bereit"});
     manager.update(InferenceStatus::uninitialized());
-    expectShown(manager,
-                {false, 0, "KI-Modell nicht initialisiert",
-                 "Das Sprachmodell wurde noch nicht in den Arbeitsspeicher geladen.", "Nicht geladen"});
+    expectShown(manager, {false, 0, "KI-Modell nicht initialisiert",
+                          "Das Sprachmodell wurde noch nicht in den Arbeitsspeicher geladen.", "Nicht geladen"});
 }
 
 TEST_F(ModelStatusManagerTest, EveryWrittenPropertyNotifiesOnceAndAnUnusableFractionShowsAsNone)

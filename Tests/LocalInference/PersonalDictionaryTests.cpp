@@ -1,6 +1,6 @@
+#include "Base/UserDefaults.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "Base/UserDefaults.h"
 #include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
@@ -31,27 +31,26 @@ TEST(PersonalDictionary, AddTrimsAndRemoveTakesTheExactTextAndBothAlwaysStoreAnd
 
     dictionary.add("   ");
     dictionary.add("");
-    EXPECT_EQ(defaults.stringList(key), QStringList {});
+    EXPECT_EQ(defaults.stringList(key), QStringList{});
     EXPECT_TRUE(log.messages("Dictionary").isEmpty());
 
     dictionary.add("  Kubernetes \n");
     dictionary.add("Kubernetes");
-    EXPECT_EQ(dictionary.allWords(), QStringList {"Kubernetes"});
-    EXPECT_EQ(defaults.stringList(key), QStringList {"Kubernetes"});
-    EXPECT_EQ(log.messages("Dictionary"),
-              QStringList({QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'"),
-                           QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'")}));
+    EXPECT_EQ(dictionary.allWords(), QStringList{"Kubernetes"});
+    EXPECT_EQ(defaults.stringList(key), QStringList{"Kubernetes"});
+    EXPECT_EQ(log.messages("Dictionary"), QStringList({QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'"),
+                                                       QString::fromUtf8("Fachbegriff hinzugefügt: '<private>'")}));
 
     defaults.remove(key);
     dictionary.remove("Kubernetes ");
-    EXPECT_EQ(dictionary.allWords(), QStringList {"Kubernetes"});
-    EXPECT_EQ(defaults.stringList(key), QStringList {"Kubernetes"});
+    EXPECT_EQ(dictionary.allWords(), QStringList{"Kubernetes"});
+    EXPECT_EQ(defaults.stringList(key), QStringList{"Kubernetes"});
     EXPECT_EQ(log.messages("Dictionary").last(), "Fachbegriff entfernt: '<private>'");
     for (const LogEntry& entry : log.entries())
-        EXPECT_EQ(entry.level, LogLevel::Info);
+        EXPECT_EQ(entry.level, LogLevel::info);
 
     dictionary.remove("Kubernetes");
-    EXPECT_EQ(defaults.stringList(key), QStringList {});
+    EXPECT_EQ(defaults.stringList(key), QStringList{});
 }
 
 TEST(PersonalDictionary, PromptTextsJoinTheSortedTerms)

@@ -1,9 +1,9 @@
+#include "Base/PreferredLanguages.h"
 #include "LocalInference/InferenceStatus.h"
 #include "LocalInference/TranscriptionLanguage.h"
 #include "LocalInference/TranscriptionMode.h"
 #include "LocalInference/WhisperEngineError.h"
 #include "LocalInference/WhisperModelVariant.h"
-#include "Base/PreferredLanguages.h"
 #include "Support/QStringPrinting.h"
 
 #include <QCollator>
@@ -16,7 +16,7 @@ namespace {
 class SpeechTypesTest : public testing::Test {
 protected:
     void TearDown() override { PreferredLanguages::setOverride(std::nullopt); }
-    static void useInterface(const char* language) { PreferredLanguages::setOverride(QStringList {language}); }
+    static void useInterface(const char* language) { PreferredLanguages::setOverride(QStringList{language}); }
 };
 
 std::optional<QString> rawValueOf(const std::optional<TranscriptionLanguage>& language)
@@ -43,7 +43,7 @@ TEST_F(SpeechTypesTest, ReadingCodesAndLocaleIdentifiers)
             << identifier.toStdString();
 
     EXPECT_EQ(TranscriptionLanguage::suggested({"de-DE", "de-AT", "en-GB", "xx-YY"}),
-              (QList<TranscriptionLanguage> {TranscriptionLanguage::german(), TranscriptionLanguage::english()}));
+              (QList<TranscriptionLanguage>{TranscriptionLanguage::german(), TranscriptionLanguage::english()}));
     EXPECT_TRUE(TranscriptionLanguage::suggested({}).isEmpty());
 }
 
@@ -124,8 +124,8 @@ TEST_F(SpeechTypesTest, VariantsModesAndErrors)
     EXPECT_EQ(WhisperModelVariant::fromRawValue("openai_whisper-base"), WhisperModelVariant::base);
     EXPECT_EQ(WhisperModelVariant::fromRawValue("openai_whisper-Small"), std::nullopt);
     EXPECT_EQ(WhisperModelVariant::allCases(),
-              (QList<WhisperModelVariant> {WhisperModelVariant::largeV3Turbo, WhisperModelVariant::small,
-                                           WhisperModelVariant::base}));
+              (QList<WhisperModelVariant>{WhisperModelVariant::largeV3Turbo, WhisperModelVariant::small,
+                                          WhisperModelVariant::base}));
     EXPECT_EQ(TranscriptionMode::fromRawValue("translate"), TranscriptionMode::translate);
     EXPECT_EQ(TranscriptionMode::fromRawValue("Translate"), std::nullopt);
     EXPECT_EQ(TranscriptionMode(TranscriptionMode::transcribe).rawValue(), "transcribe");

@@ -1,6 +1,6 @@
 #include "Base/PreferredLanguages.h"
-#include "Platform/Testing/InMemoryLogStore.h"
 #include "Base/UserDefaults.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/AppBlacklistManager.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,8 @@ protected:
 TEST_F(AppBlacklistManagerTest, FirstLaunchListsTheBuiltInEntriesSortedWithoutWritingThem)
 {
     AppBlacklistManager manager(defaults);
-    EXPECT_EQ(manager.allBlacklistedApps(),
-              QStringList({"com.1password.1password", "com.agilebits.onepassword", "com.apple.keychainaccess",
-                           "com.bitwarden.desktop"}));
+    EXPECT_EQ(manager.allBlacklistedApps(), QStringList({"com.1password.1password", "com.agilebits.onepassword",
+                                                         "com.apple.keychainaccess", "com.bitwarden.desktop"}));
     EXPECT_FALSE(defaults.contains(key));
 }
 
@@ -116,8 +115,8 @@ TEST_F(AppBlacklistManagerTest, AddingAnApplicationFileUsesItsDesktopIdAndBestNa
     AppBlacklistManager manager(defaults);
 
     const auto localized = manager.addFrom(desktopFile(
-        "org.keepassxc.KeePassXC.desktop",
-        "[Desktop Entry]\nType=Application\nName=KeePassXC\nName[de]=KeePassXC Tresor\n[Desktop Action x]\nName=Other\n"));
+        "org.keepassxc.KeePassXC.desktop", "[Desktop Entry]\nType=Application\nName=KeePassXC\nName[de]=KeePassXC "
+                                           "Tresor\n[Desktop Action x]\nName=Other\n"));
     ASSERT_TRUE(localized);
     EXPECT_EQ(localized->bundleId, "org.keepassxc.KeePassXC");
     EXPECT_EQ(localized->name, "KeePassXC Tresor");

@@ -79,9 +79,9 @@ TEST(CommandIntentDetector, ThirtyWordsAreStillMatchedThirtyOneAreNot)
     InMemoryLogStore log;
     EXPECT_TRUE(CommandIntentDetector::isTransformationCommand(thirty, selection));
     EXPECT_FALSE(CommandIntentDetector::isTransformationCommand(thirtyOne, selection));
-    EXPECT_EQ(log.messages("CommandIntent"),
-              QStringList({leadingEntry,
-                           "Command Mode abgelehnt: Diktat mit 31 Woertern ist zu lang fuer eine Anweisung."}));
+    EXPECT_EQ(
+        log.messages("CommandIntent"),
+        QStringList({leadingEntry, "Command Mode abgelehnt: Diktat mit 31 Woertern ist zu lang fuer eine Anweisung."}));
 }
 
 } // namespace

@@ -21,9 +21,9 @@ protected:
 TEST_F(TargetContextTest, ReadsTheFocusedElementsSelectionThenItsWindowTitleAndKeepsTheSelectionAsItIs)
 {
     workspace.setFrontmostApplication(editor);
-    auto window = FakeAccessibility::element("window", {{Attribute::Title, "Draft.txt"}});
+    auto window = FakeAccessibility::element("window", {{Attribute::title, "Draft.txt"}});
     accessibility.setFocusedElement(
-        FakeAccessibility::element("field", {{Attribute::SelectedText, "  Hello\n"}}, window));
+        FakeAccessibility::element("field", {{Attribute::selectedText, "  Hello\n"}}, window));
 
     const DeepContext context = ContextReader::captureDeepContext();
 
@@ -41,24 +41,32 @@ TEST_F(TargetContextTest, EveryFailedReadLeavesOnlyItsOwnFieldAtTheDefault)
         std::shared_ptr<FakeAccessibility::Node> focused;
         DeepContext expected;
     };
-    auto titled = FakeAccessibility::element("window", {{Attribute::Title, "Inbox"}});
+    auto titled = FakeAccessibility::element("window", {{Attribute::title, "Inbox"}});
     auto untitled = FakeAccessibility::element("window");
     const std::vector<Case> cases = {
-        {"no frontmost application: the reads still run", std::nullopt,
-         FakeAccessibility::element("field", {{Attribute::SelectedText, "x"}}, titled),
+        {"no frontmost application: the reads still run",
+         std::nullopt,
+         FakeAccessibility::element("field", {{Attribute::selectedText, "x"}}, titled),
          {"Unbekannt", std::nullopt, "Inbox", "x", true}},
-        {"an application without name or identifier", RunningApplication{7, std::nullopt, std::nullopt},
-         nullptr, {"Unbekannt", std::nullopt, std::nullopt, std::nullopt, false}},
-        {"white space and line breaks only", editor,
-         FakeAccessibility::element("field", {{Attribute::SelectedText, " \n\t "}}, titled),
+        {"an application without name or identifier",
+         RunningApplication{7, std::nullopt, std::nullopt},
+         nullptr,
+         {"Unbekannt", std::nullopt, std::nullopt, std::nullopt, false}},
+        {"white space and line breaks only",
+         editor,
+         FakeAccessibility::element("field", {{Attribute::selectedText, " \n\t "}}, titled),
          {"Editor", "org.example.Editor", "Inbox", std::nullopt, false}},
-        {"a failed selection read does not stop the title read", editor,
+        {"a failed selection read does not stop the title read",
+         editor,
          FakeAccessibility::element("field", {}, titled),
          {"Editor", "org.example.Editor", "Inbox", std::nullopt, false}},
-        {"no window, the selection is still read", editor,
-         FakeAccessibility::element("field", {{Attribute::SelectedText, "word"}}),
+        {"no window, the selection is still read",
+         editor,
+         FakeAccessibility::element("field", {{Attribute::selectedText, "word"}}),
          {"Editor", "org.example.Editor", std::nullopt, "word", true}},
-        {"a window without title", editor, FakeAccessibility::element("field", {}, untitled),
+        {"a window without title",
+         editor,
+         FakeAccessibility::element("field", {}, untitled),
          {"Editor", "org.example.Editor", std::nullopt, std::nullopt, false}},
     };
     for (const Case& c : cases) {
@@ -80,14 +88,20 @@ TEST_F(TargetContextTest, PasswordGuardComparesRoleThenSubroleOfTheFocusedElemen
 {
     const QString secure = Accessibility::secureTextFieldRole;
     const std::vector<GuardCase> cases = {
-        {"secure role", {{Attribute::Role, secure}}, true,
+        {"secure role",
+         {{Attribute::role, secure}},
+         true,
          {"Passwortfeld erkannt (Role: AXSecureTextField). Diktat blockiert!"}},
-        {"plain role, secure subrole", {{Attribute::Role, "text"}, {Attribute::Subrole, secure}}, true,
+        {"plain role, secure subrole",
+         {{Attribute::role, "text"}, {Attribute::subrole, secure}},
+         true,
          {"Passwortfeld erkannt (Subrole: AXSecureTextField). Diktat blockiert!"}},
-        {"unreadable role, secure subrole", {{Attribute::Subrole, secure}}, true,
+        {"unreadable role, secure subrole",
+         {{Attribute::subrole, secure}},
+         true,
          {"Passwortfeld erkannt (Subrole: AXSecureTextField). Diktat blockiert!"}},
-        {"other letter case", {{Attribute::Role, secure.toUpper()}, {Attribute::Subrole, secure.toUpper()}}, false, {}},
-        {"plain text field", {{Attribute::Role, "text"}}, false, {}},
+        {"other letter case", {{Attribute::role, secure.toUpper()}, {Attribute::subrole, secure.toUpper()}}, false, {}},
+        {"plain text field", {{Attribute::role, "text"}}, false, {}},
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +116,8 @@ TEST_F(TargetContextTest, PasswordGuardComparesRoleThenSubroleOfTheFocusedElemen
 
 TEST_F(TargetContextTest, PasswordGuardLooksAtTheFocusedElementOnly)
 {
-    auto window = FakeAccessibility::element("window", {{Attribute::Role, Accessibility::secureTextFieldRole}});
-    accessibility.setFocusedElement(FakeAccessibility::element("field", {{Attribute::Role, "text"}}, window));
+    auto window = FakeAccessibility::element("window", {{Attribute::role, Accessibility::secureTextFieldRole}});
+    accessibility.setFocusedElement(FakeAccessibility::element("field", {{Attribute::role, "text"}}, window));
     EXPECT_FALSE(PasswordGuard::isSecureFieldFocused());
     EXPECT_EQ(accessibility.reads(), QStringList({"focused", "field.Role", "field.Subrole"}));
 }

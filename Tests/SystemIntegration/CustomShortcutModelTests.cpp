@@ -1,9 +1,9 @@
-#include "Platform/CarbonModifiers.h"
-#include "Platform/EventFlags.h"
 #include "Base/NotificationCenter.h"
 #include "Base/PreferredLanguages.h"
-#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Base/UserDefaults.h"
+#include "Platform/CarbonModifiers.h"
+#include "Platform/EventFlags.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/ScratchpadShortcutOption.h"
@@ -94,9 +94,15 @@ TEST_F(CustomShortcutModelTest, UnreadableJsonFallsBackToTheOlderFormAndStaysUnt
         return json(object);
     };
     const QList<QByteArray> unreadable = {
-        without("isEnabled"),        without("isEnabled", 1),      without("keyCode", -1),
-        without("keyCode", 1.5),     without("keyCode", "1"),      without("carbonModifiers", 4294967296.0),
-        without("displayString", 7), "not json",                   "[1, 2]",
+        without("isEnabled"),
+        without("isEnabled", 1),
+        without("keyCode", -1),
+        without("keyCode", 1.5),
+        without("keyCode", "1"),
+        without("carbonModifiers", 4294967296.0),
+        without("displayString", 7),
+        "not json",
+        "[1, 2]",
     };
     for (const QByteArray& data : unreadable) {
         SCOPED_TRACE(data.toStdString());
@@ -163,7 +169,8 @@ TEST_F(CustomShortcutModelTest, ValidationRefusesShiftOnlyAndTheReservedCommandS
         {shortcut(1, control | option, "s"), std::nullopt},
     };
     for (const Validation& c : cases) {
-        SCOPED_TRACE(QString("code %1 modifiers %2").arg(c.model.keyCode).arg(c.model.carbonModifiers, 0, 16).toStdString());
+        SCOPED_TRACE(
+            QString("code %1 modifiers %2").arg(c.model.keyCode).arg(c.model.carbonModifiers, 0, 16).toStdString());
         EXPECT_EQ(c.model.validationIssue(), c.issue);
     }
     EXPECT_EQ(Issue(Issue::missingPrimaryModifier).message(),
@@ -240,8 +247,8 @@ TEST_F(CustomShortcutModelTest, LayoutIsAskedOnTheMainThreadOnly)
 {
     FakeKeyboardLayout layout;
     layout.characters[MacKeyCode(0)] = "a";
-    const auto model = QtConcurrent::run([] { return CustomShortcutModel::from(0, EventFlags::command, std::nullopt); })
-                           .result();
+    const auto model =
+        QtConcurrent::run([] { return CustomShortcutModel::from(0, EventFlags::command, std::nullopt); }).result();
     ASSERT_TRUE(model);
     EXPECT_EQ(model->displayString, "⌘Key(0)");
     EXPECT_EQ(layout.calls, 0);

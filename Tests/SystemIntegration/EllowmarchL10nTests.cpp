@@ -20,14 +20,8 @@ struct LanguageCase {
 TEST_F(EllowmarchL10nTest, OnlyTheFirstPreferredLanguageDecides)
 {
     const std::vector<LanguageCase> cases = {
-        {{"de-CH"}, true},
-        {{"de"}, true},
-        {{"de-AT", "en-US"}, true},
-        {{"en-US"}, false},
-        {{"en-DE", "de-DE"}, false},
-        {{"d"}, false},
-        {{"DE-de"}, false},
-        {{}, false},
+        {{"de-CH"}, true},           {{"de"}, true}, {{"de-AT", "en-US"}, true}, {{"en-US"}, false},
+        {{"en-DE", "de-DE"}, false}, {{"d"}, false}, {{"DE-de"}, false},         {{}, false},
     };
     for (const LanguageCase& c : cases) {
         PreferredLanguages::setOverride(c.languages);
@@ -79,8 +73,8 @@ TEST(NotificationNamesTest, ObserversRegisteredByTheLiteralNameReceivePostsThrou
     for (const auto& [constant, literal] : names) {
         SCOPED_TRACE(literal);
         QStringList received;
-        const auto id = center.addObserver(QString::fromLatin1(literal),
-                                           [&](const Notification& n) { received << n.name; });
+        const auto id =
+            center.addObserver(QString::fromLatin1(literal), [&](const Notification& n) { received << n.name; });
         center.post(constant);
         center.removeObserver(id);
         EXPECT_EQ(received, QStringList{QString::fromLatin1(literal)});

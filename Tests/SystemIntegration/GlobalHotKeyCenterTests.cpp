@@ -1,5 +1,5 @@
-#include "Platform/CarbonModifiers.h"
 #include "Base/NotificationCenter.h"
+#include "Platform/CarbonModifiers.h"
 #include "Platform/Testing/FakeHotKeySystem.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"

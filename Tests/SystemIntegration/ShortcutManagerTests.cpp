@@ -1,5 +1,5 @@
-#include "Platform/EventFlags.h"
 #include "Base/PreferredLanguages.h"
+#include "Platform/EventFlags.h"
 #include "Platform/Testing/FakeKeyEventTap.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
 #include "Platform/Testing/InMemoryLogStore.h"
@@ -28,9 +28,8 @@ protected:
         fake->available = tapAvailable;
         tap = fake.get();
         manager = std::make_unique<ShortcutManager>(key, std::move(fake));
-        QObject::connect(manager.get(), &ShortcutManager::keyStateChanged, [this](KeyState state) {
-            events << (state == KeyState::pressed ? "pressed" : "released");
-        });
+        QObject::connect(manager.get(), &ShortcutManager::keyStateChanged,
+                         [this](KeyState state) { events << (state == KeyState::pressed ? "pressed" : "released"); });
         QObject::connect(manager.get(), &ShortcutManager::keyActionTriggered,
                          [this](KeyAction action) { events << name(action); });
         manager->startMonitoring();
@@ -161,15 +160,17 @@ TEST_F(ShortcutManagerTest, DeviceBitsDecideThenTheEitherSideBitAndTheKeyCode)
         {TriggerKey::fnKey, 63, rightOption | option, Evaluation::inactive},
     };
     for (const Evaluation& c : cases) {
-        SCOPED_TRACE(QString("%1 key %2 flags %3").arg(c.key.rawValue()).arg(c.keyCode).arg(c.flags, 0, 16).toStdString());
+        SCOPED_TRACE(
+            QString("%1 key %2 flags %3").arg(c.key.rawValue()).arg(c.keyCode).arg(c.flags, 0, 16).toStdString());
         const KeyEventTap::FlagsChanged event{MacKeyCode(c.keyCode), c.flags};
         start(c.key);
         tap->send(event);
         EXPECT_EQ(delivered().contains("pressed"), c.answer == Evaluation::active);
 
         start(c.key);
-        const quint64 down = c.key == TriggerKey::fnKey ? function
-                             : c.key == TriggerKey::rightOption ? rightOption | option : rightCommand | command;
+        const quint64 down = c.key == TriggerKey::fnKey         ? function
+                             : c.key == TriggerKey::rightOption ? rightOption | option
+                                                                : rightCommand | command;
         tap->send({MacKeyCode(c.key == TriggerKey::rightOption ? 61 : 54), down});
         delivered();
         tap->send(event);
@@ -279,7 +280,7 @@ TEST_F(ShortcutManagerTest, FnTriggerThatTheSystemCannotReportIsLoggedAsAnError)
     EXPECT_TRUE(fnManager.isMonitoring());
     const auto entries = log.entries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().level, LogLevel::Error);
+    EXPECT_EQ(entries.back().level, LogLevel::error);
     EXPECT_TRUE(entries.back().message.startsWith("Die Fn-Taste wird unter X11 nicht gemeldet"));
 }
 

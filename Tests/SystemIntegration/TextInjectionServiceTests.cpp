@@ -43,7 +43,9 @@ protected:
     void copyUserContents()
     {
         pasteboard.copyFromAnotherApplication({
-            {{"image/png", QByteArray("\x89PNG", 4)}, {"text/plain", "caption"}, {"application/x-broken", std::nullopt}},
+            {{"image/png", QByteArray("\x89PNG", 4)},
+             {"text/plain", "caption"},
+             {"application/x-broken", std::nullopt}},
             {{"text/uri-list", "file:///home/user/report.pdf"}},
         });
     }

@@ -40,8 +40,7 @@ private:
     std::weak_ptr<AtspiAccessibility::Thread> thread_;
 };
 
-template <typename Value>
-struct Answer {
+template <typename Value> struct Answer {
     std::mutex mutex;
     std::condition_variable ready;
     bool done = false;
@@ -453,14 +452,10 @@ std::optional<QString> AtspiAccessibility::stringAttribute(const Element& elemen
     return thread_->call<QString>(
         [element, accessible, attribute](Clock::time_point) -> std::optional<QString> {
             switch (attribute) {
-            case Attribute::SelectedText:
-                return selectedText(accessible);
-            case Attribute::Title:
-                return title(accessible);
-            case Attribute::Role:
-                return role(accessible);
-            case Attribute::Subrole:
-                return std::nullopt;
+            case Attribute::selectedText: return selectedText(accessible);
+            case Attribute::title: return title(accessible);
+            case Attribute::role: return role(accessible);
+            case Attribute::subrole: return std::nullopt;
             }
             return std::nullopt;
         },

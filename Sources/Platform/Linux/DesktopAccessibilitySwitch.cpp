@@ -49,9 +49,9 @@ void DesktopAccessibilitySwitch::turnOn()
     const QVariant enabled = qvariant_cast<QDBusVariant>(state.arguments().value(0)).variant();
     if (enabled.typeId() == QMetaType::Bool && enabled.toBool())
         return;
-    const QDBusMessage switched = bus.call(statusPropertyCall(QStringLiteral("Set"))
-                                               << QVariant::fromValue(QDBusVariant(true)),
-                                           QDBus::Block, writeLimitMilliseconds);
+    const QDBusMessage switched =
+        bus.call(statusPropertyCall(QStringLiteral("Set")) << QVariant::fromValue(QDBusVariant(true)), QDBus::Block,
+                 writeLimitMilliseconds);
     if (!failed(switched, QStringLiteral("switched on")))
         log().info("Switched on the desktop's accessibility support, so that password fields and selected text "
                    "can be recognised");

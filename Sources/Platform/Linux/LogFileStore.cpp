@@ -13,14 +13,10 @@ namespace {
 int journalPriority(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug:
-        return LOG_DEBUG;
-    case LogLevel::Info:
-        return LOG_INFO;
-    case LogLevel::Error:
-        return LOG_ERR;
-    case LogLevel::Fault:
-        return LOG_CRIT;
+    case LogLevel::debug: return LOG_DEBUG;
+    case LogLevel::info: return LOG_INFO;
+    case LogLevel::error: return LOG_ERR;
+    case LogLevel::fault: return LOG_CRIT;
     }
     return LOG_INFO;
 }

@@ -54,8 +54,9 @@ void MprisMediaPlayers::resume(MediaPlayer player)
 
 QStringList MprisMediaPlayers::namesOf(MediaPlayer player)
 {
-    auto request = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    auto request =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     const QDBusMessage reply = bus_.call(request, QDBus::Block, callTimeoutMilliseconds);
     QStringList names;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

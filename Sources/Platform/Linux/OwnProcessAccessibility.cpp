@@ -64,14 +64,10 @@ std::optional<QString> OwnProcessAccessibility::stringAttribute(const Accessibil
     if (!interface)
         return std::nullopt;
     switch (attribute) {
-    case Accessibility::Attribute::SelectedText:
-        return selectedText(interface);
-    case Accessibility::Attribute::Title:
-        return interface->text(QAccessible::Name);
-    case Accessibility::Attribute::Role:
-        return roleName(interface);
-    case Accessibility::Attribute::Subrole:
-        return std::nullopt;
+    case Accessibility::Attribute::selectedText: return selectedText(interface);
+    case Accessibility::Attribute::title: return interface->text(QAccessible::Name);
+    case Accessibility::Attribute::role: return roleName(interface);
+    case Accessibility::Attribute::subrole: return std::nullopt;
     }
     return std::nullopt;
 }

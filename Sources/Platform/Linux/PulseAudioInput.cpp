@@ -9,11 +9,14 @@
 namespace {
 // Long enough for a headset that has to switch its profile first.
 constexpr pa_usec_t timeLimitMicroseconds = 5 * PA_USEC_PER_SEC;
-}
+} // namespace
 
 class PulseAudioInput::MainloopLock {
 public:
-    explicit MainloopLock(pa_threaded_mainloop* mainloop) : mainloop_(mainloop) { pa_threaded_mainloop_lock(mainloop_); }
+    explicit MainloopLock(pa_threaded_mainloop* mainloop) : mainloop_(mainloop)
+    {
+        pa_threaded_mainloop_lock(mainloop_);
+    }
     ~MainloopLock() { pa_threaded_mainloop_unlock(mainloop_); }
     MainloopLock(const MainloopLock&) = delete;
     MainloopLock& operator=(const MainloopLock&) = delete;
@@ -180,8 +183,10 @@ bool PulseAudioInput::connectLocked()
         disconnectLocked();
         return false;
     }
-    const bool ready = waitLocked([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))
-                                                    || pa_context_get_state(context_) == PA_CONTEXT_READY; });
+    const bool ready = waitLocked([this] {
+        return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))
+               || pa_context_get_state(context_) == PA_CONTEXT_READY;
+    });
     if (!ready || pa_context_get_state(context_) != PA_CONTEXT_READY) {
         disconnectLocked();
         return false;
@@ -271,7 +276,9 @@ AudioFormat PulseAudioInput::sourceFormatLocked(const QByteArray& name)
 
 bool PulseAudioInput::waitForStreamLocked()
 {
-    waitLocked([this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || pa_stream_get_state(stream_) == PA_STREAM_READY; });
+    waitLocked([this] {
+        return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || pa_stream_get_state(stream_) == PA_STREAM_READY;
+    });
     return pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 

@@ -27,7 +27,6 @@ MicrophoneAuthorization PulseAudioMicrophoneAccess::authorization()
 
 void PulseAudioMicrophoneAccess::requestAccess(std::function<void(bool granted)> completion)
 {
-    QThreadPool::globalInstance()->start([completion = std::move(completion)] {
-        completion(probeDefaultSource() == MicrophoneAuthorization::granted);
-    });
+    QThreadPool::globalInstance()->start(
+        [completion = std::move(completion)] { completion(probeDefaultSource() == MicrophoneAuthorization::granted); });
 }

@@ -97,7 +97,8 @@ void X11KeyEventTap::findXTestDevices()
         unsigned long remaining = 0;
         unsigned char* value = nullptr;
         if (XIGetProperty(display_, devices[i].deviceid, isXTest, 0, 1, False, XA_INTEGER, &type, &format, &items,
-                          &remaining, &value) != Success)
+                          &remaining, &value)
+            != Success)
             continue;
         if (format == 8 && items == 1 && value[0])
             xtestDevices_.insert(devices[i].deviceid);

@@ -5,14 +5,10 @@ namespace {
 QString attributeName(Accessibility::Attribute attribute)
 {
     switch (attribute) {
-    case Accessibility::Attribute::SelectedText:
-        return QStringLiteral("SelectedText");
-    case Accessibility::Attribute::Title:
-        return QStringLiteral("Title");
-    case Accessibility::Attribute::Role:
-        return QStringLiteral("Role");
-    case Accessibility::Attribute::Subrole:
-        return QStringLiteral("Subrole");
+    case Accessibility::Attribute::selectedText: return QStringLiteral("SelectedText");
+    case Accessibility::Attribute::title: return QStringLiteral("Title");
+    case Accessibility::Attribute::role: return QStringLiteral("Role");
+    case Accessibility::Attribute::subrole: return QStringLiteral("Subrole");
     }
     return {};
 }
@@ -61,8 +57,8 @@ std::optional<Accessibility::Element> FakeAccessibility::window(const Element& e
     return Element(node->window);
 }
 
-std::shared_ptr<FakeAccessibility::Node> FakeAccessibility::element(QString name, std::map<Attribute, QString> attributes,
-                                                                    std::shared_ptr<Node> window)
+std::shared_ptr<FakeAccessibility::Node>
+FakeAccessibility::element(QString name, std::map<Attribute, QString> attributes, std::shared_ptr<Node> window)
 {
     auto node = std::make_shared<Node>();
     node->name = std::move(name);

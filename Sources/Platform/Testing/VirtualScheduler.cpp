@@ -89,8 +89,7 @@ bool VirtualScheduler::runOneDue()
 void VirtualScheduler::runUntilIdle()
 {
     for (;;) {
-        while (runOneDue()) {
-        }
+        while (runOneDue()) {}
         std::unique_lock lock(inboxMutex_);
         if (inbox_.empty() && background_ == 0)
             return;

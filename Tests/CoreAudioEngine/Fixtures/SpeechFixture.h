@@ -29,8 +29,8 @@ inline QByteArray run(const QString& program, const QStringList& arguments)
 // Any audio file as 16 kHz mono float samples.
 inline std::vector<float> decode(const QString& path)
 {
-    const QByteArray raw = run("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", path, "-f", "f32le", "-ac", "1",
-                                          "-ar", "16000", "pipe:1"});
+    const QByteArray raw = run(
+        "ffmpeg", {"-nostdin", "-loglevel", "error", "-i", path, "-f", "f32le", "-ac", "1", "-ar", "16000", "pipe:1"});
     std::vector<float> samples(size_t(raw.size()) / sizeof(float));
     std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
     return samples;

@@ -1,18 +1,18 @@
+#include "Base/Async.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/QtScheduler.h"
+#include "Base/Task.h"
 #include "CoreAudioEngine/AudioCaptureError.h"
 #include "CoreAudioEngine/AudioCaptureService.h"
 #include "CoreAudioEngine/Fixtures/SpeechFixture.h"
-#include "Base/Async.h"
-#include "Base/QtScheduler.h"
 #include "Platform/Linux/PulseAudioInput.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
 #include "Platform/Testing/InMemoryLogStore.h"
-#include "Base/PreferredLanguages.h"
-#include "Base/Task.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -136,7 +136,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return levels.size() > before + 2; }, 10000)) << "no buffers arrive";
     }
 
-    bool waitForEvent() { return QTest::qWaitFor([&] { return !events.empty(); }, 10000); }
+    bool waitForEvent()
+    {
+        return QTest::qWaitFor([&] { return !events.empty(); }, 10000);
+    }
 
     QtScheduler scheduler;
     InMemoryLogStore log;

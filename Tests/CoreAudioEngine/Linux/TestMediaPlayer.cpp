@@ -10,7 +10,9 @@ const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 }
 
 TestMediaPlayer::TestMediaPlayer(QString busName, QString playbackStatus)
-    : busName_(std::move(busName)), connectionName_(QUuid::createUuid().toString()), state_(std::move(playbackStatus)),
+    : busName_(std::move(busName)),
+      connectionName_(QUuid::createUuid().toString()),
+      state_(std::move(playbackStatus)),
       endpoint_(new QObject)
 {
     new TestMediaPlayerAdaptor(endpoint_, &state_);
@@ -24,7 +26,8 @@ TestMediaPlayer::TestMediaPlayer(QString busName, QString playbackStatus)
 TestMediaPlayer::~TestMediaPlayer()
 {
     quit();
-    QMetaObject::invokeMethod(endpoint_, [endpoint = endpoint_] { delete endpoint; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        endpoint_, [endpoint = endpoint_] { delete endpoint; }, Qt::BlockingQueuedConnection);
     QDBusConnection::disconnectFromBus(connectionName_);
     thread_.quit();
     thread_.wait();

@@ -19,7 +19,8 @@ QString configuration(const QString& socketPath)
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(socketPath.toHtmlEscaped());
+)")
+        .arg(socketPath.toHtmlEscaped());
 }
 } // namespace
 
@@ -31,12 +32,11 @@ PrivateSessionBus::PrivateSessionBus()
         return;
     config.close();
 
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + configPath,
+                                                  QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(5000))
         return;
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {
-    }
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {}
     address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     connection_ = QDBusConnection::connectToBus(address_, connectionName);
 }

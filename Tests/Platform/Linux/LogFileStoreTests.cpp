@@ -16,15 +16,15 @@ TEST(LogFileStore, ReadsBackBySubsystemProcessLevelAgeAndCount)
                      QDateTime time = {}) {
         return LogEntry{time.isValid() ? time : now, level, subsystem, "Cat", pid, message};
     };
-    store.write(entry(LogLevel::Error, "old", 7, "app.x", now.addSecs(-25 * 3600)));
-    store.write(entry(LogLevel::Error, "e1"));
-    store.write(entry(LogLevel::Info, "info"));
-    store.write(entry(LogLevel::Fault, "f1"));
-    store.write(entry(LogLevel::Error, "other process", 8));
-    store.write(entry(LogLevel::Error, "other subsystem", 7, "org.other"));
-    store.write(entry(LogLevel::Error, "e2 \"quoted\"\nline"));
+    store.write(entry(LogLevel::error, "old", 7, "app.x", now.addSecs(-25 * 3600)));
+    store.write(entry(LogLevel::error, "e1"));
+    store.write(entry(LogLevel::info, "info"));
+    store.write(entry(LogLevel::fault, "f1"));
+    store.write(entry(LogLevel::error, "other process", 8));
+    store.write(entry(LogLevel::error, "other subsystem", 7, "org.other"));
+    store.write(entry(LogLevel::error, "e2 \"quoted\"\nline"));
 
-    LogQuery query{"app.x", 7, {LogLevel::Error, LogLevel::Fault}, now.addSecs(-24 * 3600), 2};
+    LogQuery query{"app.x", 7, {LogLevel::error, LogLevel::fault}, now.addSecs(-24 * 3600), 2};
     const auto entries = store.read(query);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].message, "f1");
@@ -39,7 +39,7 @@ TEST(LogFileStore, RotatesAndStillReadsTheRotatedPart)
     const QString path = folder.filePath("Ellowmarch.log");
     LogFileStore store(path, 300, false);
     for (int i = 0; i < 12; ++i)
-        store.write({QDateTime::currentDateTimeUtc(), LogLevel::Error, "s", "c", 1, QString("entry %1").arg(i)});
+        store.write({QDateTime::currentDateTimeUtc(), LogLevel::error, "s", "c", 1, QString("entry %1").arg(i)});
     EXPECT_TRUE(QFile::exists(path + ".1"));
     EXPECT_LT(QFile(path).size(), 600);
     const auto entries = store.read({"s", 1, {}, {}, 100});

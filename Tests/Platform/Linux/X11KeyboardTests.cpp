@@ -50,9 +50,8 @@ protected:
 TEST_F(X11Keyboard, KeyTapLeavesOutOnlyOwnPastedKeys)
 {
     X11KeyEventTap tap;
-    ASSERT_TRUE(tap.start([this](const KeyEventTap::FlagsChanged& change) {
-        events << QString::number(change.keyCode.value);
-    }));
+    ASSERT_TRUE(tap.start(
+        [this](const KeyEventTap::FlagsChanged& change) { events << QString::number(change.keyCode.value); }));
     const auto name = [](XKeyCode key) { return QString::number(KeyCodeTable::toMac(key).value); };
     const QString alt = name(rightAlt);
     const QString ctrl = name(leftCtrl);

@@ -12,15 +12,15 @@
 class TargetWindow {
 public:
     enum class Accessibility {
-        AlwaysOn,          // the program's widgets are on the accessibility bus in any case
-        AsTheDesktopSwitch // only when the desktop's accessibility support was on at its start
+        alwaysOn,          // the program's widgets are on the accessibility bus in any case
+        asTheDesktopSwitch // only when the desktop's accessibility support was on at its start
     };
 
-    explicit TargetWindow(Accessibility accessibility = Accessibility::AlwaysOn)
+    explicit TargetWindow(Accessibility accessibility = Accessibility::alwaysOn)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-        if (accessibility == Accessibility::AlwaysOn)
+        if (accessibility == Accessibility::alwaysOn)
             environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         environment.insert("QT_QPA_PLATFORM", "xcb");
         process_.setProcessEnvironment(environment);

@@ -2,16 +2,16 @@
 #include "Platform/EventFlags.h"
 #include "Platform/KeyCodeTable.h"
 #include "Platform/Linux/X11HotKeySystem.h"
-#include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyEventTap.h"
+#include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Linux/XTestKeyboard.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "Support/Linux/XTestInjector.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/ShortcutManager.h"
-#include "Support/Linux/XTestInjector.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,8 @@ protected:
 
     void watch(ShortcutManager& manager)
     {
-        QObject::connect(&manager, &ShortcutManager::keyStateChanged, [this](KeyState state) {
-            events << (state == KeyState::pressed ? "pressed" : "released");
-        });
+        QObject::connect(&manager, &ShortcutManager::keyStateChanged,
+                         [this](KeyState state) { events << (state == KeyState::pressed ? "pressed" : "released"); });
         QObject::connect(&manager, &ShortcutManager::keyActionTriggered, [this](KeyAction action) {
             const char* names[] = {"start", "end", "cancel", "toggle"};
             events << names[static_cast<int>(action)];
@@ -171,9 +170,9 @@ TEST_F(KeyboardX11Test, WatchGoesOnWhileAnotherClientGrabsTheKeyboard)
 {
     std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), &XCloseDisplay);
     ASSERT_TRUE(other);
-    ASSERT_EQ(XGrabKeyboard(other.get(), DefaultRootWindow(other.get()), True, GrabModeAsync, GrabModeAsync,
-                            CurrentTime),
-              GrabSuccess);
+    ASSERT_EQ(
+        XGrabKeyboard(other.get(), DefaultRootWindow(other.get()), True, GrabModeAsync, GrabModeAsync, CurrentTime),
+        GrabSuccess);
     XSync(other.get(), False);
     ShortcutManager manager(TriggerKey::rightOption, std::make_unique<X11KeyEventTap>());
     watch(manager);

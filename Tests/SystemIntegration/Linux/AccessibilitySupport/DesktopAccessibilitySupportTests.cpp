@@ -16,7 +16,8 @@ namespace {
 QDBusMessage switchCall(const QString& method)
 {
     return QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", method)
-           << "org.a11y.Status" << "IsEnabled";
+           << "org.a11y.Status"
+           << "IsEnabled";
 }
 
 // The desktop's accessibility switch as any program on the session bus sees it.
@@ -59,7 +60,7 @@ TEST(DesktopAccessibilitySupport, IsSwitchedOnAtLaunchSoThatPasswordFieldsOfQtPr
     EXPECT_EQ(desktopSwitch(), true);
 
     // A Qt program that follows the switch and was started after it flipped.
-    TargetWindow target(TargetWindow::Accessibility::AsTheDesktopSwitch);
+    TargetWindow target(TargetWindow::Accessibility::asTheDesktopSwitch);
     target.command("password");
     EXPECT_TRUE(QTest::qWaitFor([] { return PasswordGuard::isSecureFieldFocused(); }));
     target.command("plain not a secret");

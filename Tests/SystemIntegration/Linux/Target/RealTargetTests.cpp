@@ -1,12 +1,12 @@
-#include "Platform/Pasteboard.h"
 #include "Base/Task.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Workspace.h"
+#include "Support/Linux/RealDesktop.h"
+#include "Support/Linux/TargetWindow.h"
 #include "SystemIntegration/ContextReader.h"
 #include "SystemIntegration/PasswordGuard.h"
 #include "SystemIntegration/TextInjectionService.h"
-#include "Platform/Testing/InMemoryLogStore.h"
-#include "Support/Linux/RealDesktop.h"
-#include "Support/Linux/TargetWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QProcess>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -88,7 +88,8 @@ TEST_F(RealTarget, ContextAndPasswordGuardReadTheFocusedFieldOfTheProgramInFront
     EXPECT_TRUE(spinUntil([&] {
         context = ContextReader::captureDeepContext();
         return context.selectedText == "world";
-    })) << "selection read: " << context.selectedText.value_or("<none>").toStdString();
+    })) << "selection read: "
+        << context.selectedText.value_or("<none>").toStdString();
     EXPECT_EQ(context.windowTitle, "Dictation Target");
     // Qt names its windows by WM_CLASS only; without a desktop file the name is the id.
     EXPECT_EQ(context.bundleId, "DictationTargetWindow");
