@@ -159,7 +159,7 @@ TEST_F(PreferencesManagerTest, LaunchAtLoginCallsTheSystemOnlyForAChangeAndLogsI
     preferences_.setLaunchAtLoginEnabled(true);
     EXPECT_FALSE(preferences_.isLaunchAtLoginEnabled());
     EXPECT_EQ(messages().last(), "Fehler bei Autostart-Umschaltung: <private>");
-    EXPECT_EQ(log_.entries().back().level, LogLevel::Error);
+    EXPECT_EQ(log_.entries().back().level, LogLevel::error);
 }
 
 TEST_F(PreferencesManagerTest, SoundsPlayFromTheirBeginningOnlyWithSoundFeedbackOn)
