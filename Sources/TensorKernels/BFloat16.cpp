@@ -14,8 +14,11 @@ float BFloat16::toFloat(std::uint16_t b)
 
 void BFloat16::toFloat(const std::uint8_t* src, float* dst, std::size_t n)
 {
+    // Word loads and shifts that the compiler turns into vector code.
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t bits = static_cast<std::uint32_t>(src[2 * i] | (src[2 * i + 1] << 8)) << 16;
+        std::uint16_t b;
+        std::memcpy(&b, src + 2 * i, sizeof b);
+        const std::uint32_t bits = static_cast<std::uint32_t>(b) << 16;
         std::memcpy(dst + i, &bits, sizeof bits);
     }
 }
