@@ -29,16 +29,14 @@ constexpr std::size_t answerTokens = 30;
 
 SyntheticModel qwen3Dimensions()
 {
-    SyntheticModel m;
-    m.hiddenSize = 2048;
-    m.layers = 28;
-    m.heads = 16;
-    m.keyValueHeads = 8;
-    m.headDim = 128;
-    m.intermediateSize = 6144;
-    m.vocabularySize = 151936;
-    m.maxPositions = 40960;
-    return m;
+    return {.hiddenSize = 2048,
+            .layers = 28,
+            .heads = 16,
+            .keyValueHeads = 8,
+            .headDim = 128,
+            .intermediateSize = 6144,
+            .vocabularySize = 151936,
+            .maxPositions = 40960};
 }
 
 std::vector<int> promptOf(std::size_t n)

@@ -302,6 +302,21 @@ Async<> LLMPostProcessor::load(std::shared_ptr<ModelState> state)
     state->isDownloadingOrLoading = false;
 }
 
+Async<bool> LLMPostProcessor::loadedModel(std::shared_ptr<ModelState> state, QString failureLog)
+{
+    if (state->modelContainer)
+        co_return true;
+    std::exception_ptr failure;
+    try {
+        co_await load(state);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        state->logger.error(failureLog, {describe(failure)});
+    co_return state->modelContainer != nullptr;
+}
+
 Async<QString> LLMPostProcessor::rewriteWithLLM(const QString& text, const QString& context,
                                                 const std::optional<QString>& languageCode)
 {
@@ -314,21 +329,8 @@ Async<QString> LLMPostProcessor::rewrite(std::shared_ptr<ModelState> state, QStr
     // Nothing is left of the dictation: asked about an empty text the model invents one.
     if (cleaned.isEmpty())
         co_return cleaned;
-    if (!state->modelContainer) {
-        std::exception_ptr failure;
-        try {
-            co_await load(state);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            state->logger.error(QStringLiteral("LLM konnte nicht geladen werden: %1. Verwende bereinigten Text."),
-                                {describe(failure)});
-            co_return cleaned;
-        }
-        if (!state->modelContainer)
-            co_return cleaned;
-    }
+    if (!co_await loadedModel(state, QStringLiteral("LLM konnte nicht geladen werden: %1. Verwende bereinigten Text.")))
+        co_return cleaned;
     const QString system = rewriteSystemPrompt(context, languageCode, state->dictionary.llmPromptBias());
     const std::optional<QString> answer = co_await generate(state, system, cleaned, polishTokenLimit);
     if (!answer)
@@ -348,21 +350,8 @@ Async<QString> LLMPostProcessor::transform(std::shared_ptr<ModelState> state, QS
     const QString spoken = Text::trimmed(instruction);
     if (selection.isEmpty() || spoken.isEmpty())
         co_return selectedText;
-    if (!state->modelContainer) {
-        std::exception_ptr failure;
-        try {
-            co_await load(state);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            state->logger.error(QStringLiteral("LLM konnte nicht für Command Mode geladen werden: %1"),
-                                {describe(failure)});
-            co_return selectedText;
-        }
-        if (!state->modelContainer)
-            co_return selectedText;
-    }
+    if (!co_await loadedModel(state, QStringLiteral("LLM konnte nicht für Command Mode geladen werden: %1")))
+        co_return selectedText;
     const QString user = QStringLiteral("Instruction: ") + spoken + QStringLiteral("\n\nOriginal text:\n") + selection;
     const std::optional<QString> answer =
         co_await generate(state, transformationPrompt, user, transformationTokenLimit);

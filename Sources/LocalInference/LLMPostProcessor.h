@@ -78,6 +78,9 @@ private:
     struct ModelState;
 
     static Async<> load(std::shared_ptr<ModelState> state);
+    // Whether a model is there, loading it when none is and no load is running; a failed
+    // load is logged by the format (%1: the error's description).
+    static Async<bool> loadedModel(std::shared_ptr<ModelState> state, QString failureLog);
     static Async<QString> rewrite(std::shared_ptr<ModelState> state, QString cleaned, QString context,
                                   std::optional<QString> languageCode);
     static Async<QString> transform(std::shared_ptr<ModelState> state, QString selectedText, QString instruction);

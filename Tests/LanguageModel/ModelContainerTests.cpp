@@ -26,15 +26,7 @@ protected:
     {
         if (!TestData::exists(qwenFolder))
             return;
-        SyntheticModel model;
-        model.hiddenSize = 64;
-        model.layers = 1;
-        model.heads = 2;
-        model.keyValueHeads = 1;
-        model.headDim = 32;
-        model.intermediateSize = 128;
-        model.vocabularySize = 151936;
-        model.endOfSequenceIds = {151645};
+        const SyntheticModel model = SyntheticModel::withQwen3Vocabulary();
         folder() = std::filesystem::path(directory().path().toStdString());
         model.write(folder());
         for (const char* file : {"tokenizer.json", "tokenizer_config.json"})

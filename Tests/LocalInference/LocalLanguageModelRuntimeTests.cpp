@@ -44,15 +44,7 @@ protected:
         defaults_.setStringList("ellowmarch_personal_dictionary", {});
 
         QTemporaryDir modelFolder;
-        LanguageModel::SyntheticModel model;
-        model.hiddenSize = 64;
-        model.layers = 1;
-        model.heads = 2;
-        model.keyValueHeads = 1;
-        model.headDim = 32;
-        model.intermediateSize = 128;
-        model.vocabularySize = 151936;
-        model.endOfSequenceIds = {151645};
+        const LanguageModel::SyntheticModel model = LanguageModel::SyntheticModel::withQwen3Vocabulary();
         model.write(modelFolder.path().toStdString());
         ModelHub::HostedRepository repository{LLMPostProcessor::modelId, {}};
         for (const char* name : {"config.json", "model.safetensors"})

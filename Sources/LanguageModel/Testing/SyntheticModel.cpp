@@ -183,6 +183,18 @@ float SyntheticModel::normWeight(const std::string& name, std::size_t i)
     return 1.0f + (2.0f * static_cast<float>(value(name, i) % 16) - 15.0f) / 128.0f;
 }
 
+SyntheticModel SyntheticModel::withQwen3Vocabulary()
+{
+    return {.hiddenSize = 64,
+            .layers = 1,
+            .heads = 2,
+            .keyValueHeads = 1,
+            .headDim = 32,
+            .intermediateSize = 128,
+            .vocabularySize = 151936,
+            .endOfSequenceIds = {151645}};
+}
+
 void SyntheticModel::write(const std::filesystem::path& folder) const
 {
     std::filesystem::create_directories(folder);

@@ -28,6 +28,10 @@ struct SyntheticModel {
     bool tiedEmbeddings = true;
     int shards = 1; // more than one writes an index as well
 
+    // A one-layer model as small as the Qwen3 tokenizer's vocabulary allows, for tests that
+    // run it with the real tokenizer.
+    static SyntheticModel withQwen3Vocabulary();
+
     void write(const std::filesystem::path& folder) const; // throws std::runtime_error
 
     // The packed word i of the codes of the named matrix (prefix without ".weight").
