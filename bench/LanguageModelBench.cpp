@@ -65,7 +65,7 @@ void bench(const ModelWeights& weights, int threads)
     for (const auto& file : weights.files().files())
         file->prefault(pool);
     const double bandwidth = BenchSupport::bandwidthGBs(pool);
-    const Transformer network(weights, pool);
+    Transformer network(weights, pool);
     const std::vector<int> prompt = promptOf(promptTokens);
 
     const double promptTime = bestOf(3, [&] {

@@ -67,7 +67,7 @@ GenerationInfo ModelContainer::generate(std::span<const int> prompt, const Gener
     info.promptTokens = prompt.size();
     if (prompt.empty())
         throw ModelError("The language model got an empty prompt.");
-    const Transformer network(*weights_, *pool_);
+    Transformer network(*weights_, *pool_);
     KeyValueCache cache(weights_->config().layerCount,
                         weights_->config().keyValueHeadCount * weights_->config().headDim);
     cache.reserve(prompt.size() + parameters.maxTokens);

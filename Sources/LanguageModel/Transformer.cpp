@@ -1,5 +1,6 @@
 #include "LanguageModel/Transformer.h"
 
+#include "LanguageModel/DecoderStep.h"
 #include "LanguageModel/KeyValueCache.h"
 #include "LanguageModel/ModelError.h"
 #include "LanguageModel/ModelWeights.h"
@@ -46,7 +47,12 @@ void normaliseHeads(float* x, std::size_t heads, std::size_t headDim, const std:
 
 } // namespace
 
-Transformer::Transformer(const ModelWeights& weights, ThreadPool& pool) : weights_(weights), pool_(pool) {}
+Transformer::Transformer(const ModelWeights& weights, ThreadPool& pool)
+    : weights_(weights), pool_(pool), step_(std::make_unique<DecoderStep>(pool, weights))
+{
+}
+
+Transformer::~Transformer() = default;
 
 template <typename Fn> void Transformer::rows(std::size_t n, const Fn& fn) const
 {
@@ -56,7 +62,7 @@ template <typename Fn> void Transformer::rows(std::size_t n, const Fn& fn) const
         pool_.parallelFor(n, fn);
 }
 
-std::vector<float> Transformer::forward(std::span<const int> tokens, KeyValueCache& cache, Logits which) const
+std::vector<float> Transformer::forward(std::span<const int> tokens, KeyValueCache& cache, Logits which)
 {
     const ModelConfig& c = weights_.config();
     const std::size_t n = tokens.size();
@@ -66,6 +72,9 @@ std::vector<float> Transformer::forward(std::span<const int> tokens, KeyValueCac
     if (start + n > c.maxPositions)
         throw ModelError("The text is longer than the language model can read at once ("
                          + std::to_string(c.maxPositions) + " tokens).");
+    checkVocabulary(tokens);
+    if (n == 1)
+        return step_->run(tokens[0], cache);
     std::vector<float> x(n * c.hiddenSize);
     embed(tokens, x.data());
     cache.resize(start + n);
@@ -87,12 +96,16 @@ std::vector<float> Transformer::forward(std::span<const int> tokens, KeyValueCac
     return logits;
 }
 
-void Transformer::embed(std::span<const int> tokens, float* x) const
+void Transformer::checkVocabulary(std::span<const int> tokens) const
 {
-    const std::size_t hidden = weights_.config().hiddenSize;
     for (const int token : tokens)
         if (token < 0 || static_cast<std::size_t>(token) >= weights_.embedding.rows)
             throw ModelError("The token " + std::to_string(token) + " is not in the language model's vocabulary.");
+}
+
+void Transformer::embed(std::span<const int> tokens, float* x) const
+{
+    const std::size_t hidden = weights_.config().hiddenSize;
     rows(tokens.size(),
          [&](std::size_t i) { weights_.embedding.dequantizeRow(static_cast<std::size_t>(tokens[i]), x + i * hidden); });
 }

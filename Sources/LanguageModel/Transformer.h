@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,28 +12,32 @@ class ThreadPool;
 
 namespace LanguageModel {
 
+class DecoderStep;
 class KeyValueCache;
 class ModelWeights;
 
 // The Qwen3 network on the CPU: token embedding, decoder layers (RMS norm, grouped-query
 // attention with per-head query/key norms and rotate-half rotary positions, SwiGLU
 // feed-forward), final norm and the output head. Batched over the tokens of a call, so a
-// prompt goes through the matrix-matrix kernels and a single token streams the weights.
+// prompt goes through the matrix-matrix kernels; a single token streams the weights in one
+// job of the pool (DecoderStep). One network per generation: it keeps the step's buffers.
 class Transformer {
 public:
     enum class Logits { lastToken, everyToken };
 
     Transformer(const ModelWeights& weights, TensorKernels::ThreadPool& pool);
+    ~Transformer();
 
     // Runs `tokens` at the positions after those held in the cache and appends their keys
     // and values to it. Returns the logits ([1 or tokens x vocabulary]). Throws ModelError
     // for a token id outside the vocabulary or positions beyond the model's context.
-    std::vector<float> forward(std::span<const int> tokens, KeyValueCache& cache,
-                               Logits which = Logits::lastToken) const;
+    std::vector<float> forward(std::span<const int> tokens, KeyValueCache& cache, Logits which = Logits::lastToken);
 
 private:
     struct Activations;
 
+    // Throws ModelError for an id outside the vocabulary.
+    void checkVocabulary(std::span<const int> tokens) const;
     void embed(std::span<const int> tokens, float* x) const;
     // x += attention(RMSNorm(x)) for the n rows at positions start..start+n.
     void attentionBlock(std::size_t layer, float* x, std::size_t n, std::size_t start,
@@ -44,6 +49,7 @@ private:
 
     const ModelWeights& weights_;
     TensorKernels::ThreadPool& pool_;
+    std::unique_ptr<DecoderStep> step_;
 };
 
 } // namespace LanguageModel

@@ -81,37 +81,46 @@ GroupQuantizedKernel kernelFor(int rows, int inputs)
     return portable[rows - 1][inputs - 1];
 }
 
-void runTask(const Task& task, const QuantizedActivations& a)
+// Weight rows [firstRow, firstRow + rowCount) times inputs [firstInput, firstInput + inputs);
+// out is the result of the first input and row, outStride apart from one input to the next.
+void multiplyBlock(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t firstRow,
+                   std::size_t rowCount, std::size_t firstInput, std::size_t inputCount, float* out,
+                   std::size_t outStride)
 {
-    const GroupQuantizedMatrix& w = *task.product->weights;
     const std::size_t groups = w.groups();
     thread_local std::vector<float> scales;
     thread_local std::vector<float> biases;
-    scales.resize(task.rows * groups);
-    biases.resize(task.rows * groups);
-    for (std::size_t r = 0; r < task.rows; ++r)
-        w.rowScales(task.firstRow + r, scales.data() + r * groups, biases.data() + r * groups);
+    scales.resize(rowCount * groups);
+    biases.resize(rowCount * groups);
+    for (std::size_t r = 0; r < rowCount; ++r)
+        w.rowScales(firstRow + r, scales.data() + r * groups, biases.data() + r * groups);
 
     // Streaming inputs read one row after the other, a single linear stream that the
     // prefetchers follow (interleaved rows halve the rate); tiles take two rows for four
     // inputs, whose accumulators and unpacked nibbles then fill the sixteen registers.
-    const std::size_t rowStep = task.inputs < widestTile ? 1 : 2;
-    for (std::size_t r = 0; r < task.rows; r += rowStep) {
-        const int rows = static_cast<int>(std::min(rowStep, task.rows - r));
-        for (std::size_t i = 0; i < task.inputs; i += widestTile) {
-            const int inputs = static_cast<int>(std::min<std::size_t>(widestTile, task.inputs - i));
-            const GroupQuantizedKernel run = kernelFor(rows, inputs);
+    const std::size_t rowStep = inputCount < widestTile ? 1 : 2;
+    for (std::size_t r = 0; r < rowCount; r += rowStep) {
+        const int rows = static_cast<int>(std::min(rowStep, rowCount - r));
+        for (std::size_t i = 0; i < inputCount; i += widestTile) {
+            const int inputs = static_cast<int>(std::min<std::size_t>(widestTile, inputCount - i));
             const GroupQuantizedBlock block{w,
                                             a,
-                                            task.firstRow + r,
-                                            task.firstInput + i,
+                                            firstRow + r,
+                                            firstInput + i,
                                             scales.data() + r * groups,
                                             biases.data() + r * groups,
-                                            task.product->out + (task.firstInput + i) * w.rows + task.firstRow + r,
-                                            w.rows};
-            run(block);
+                                            out + i * outStride + r,
+                                            outStride};
+            kernelFor(rows, inputs)(block);
         }
     }
+}
+
+void runTask(const Task& task, const QuantizedActivations& a)
+{
+    const GroupQuantizedMatrix& w = *task.product->weights;
+    multiplyBlock(w, a, task.firstRow, task.rows, task.firstInput, task.inputs,
+                  task.product->out + task.firstInput * w.rows + task.firstRow, w.rows);
 }
 
 std::vector<Task> streamingTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m)
@@ -167,6 +176,12 @@ void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_
     activations.quantize(pool, x, m, products.front().weights->cols);
     const std::vector<Task> tasks = m < widestTile ? streamingTasks(products, m) : tiledTasks(products, m, pool.size());
     pool.parallelFor(tasks.size(), [&](std::size_t i) { runTask(tasks[i], activations); });
+}
+
+void GroupQuantizedMatMul::rows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t first,
+                                std::size_t count, float* out)
+{
+    multiplyBlock(w, a, first, count, 0, 1, out, w.rows);
 }
 
 } // namespace TensorKernels

@@ -7,6 +7,7 @@
 
 namespace TensorKernels {
 
+class QuantizedActivations;
 class ThreadPool;
 
 // y[m x w.rows] = x[m x w.cols] * W^T for 4-bit group-quantised weights. The input rows
@@ -26,6 +27,10 @@ void multiply(ThreadPool& pool, const float* x, std::size_t m, const GroupQuanti
 // Several products of the same input (all weights with the same cols) in one job: the
 // input is quantised once and the threads meet once.
 void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+// The first input row of `a` times the weight rows [first, first + count), on the calling
+// thread: out[k] = W[first + k] . a. For the steps of a job whose items split the rows.
+void rows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t first, std::size_t count,
+          float* out);
 
 } // namespace GroupQuantizedMatMul
 

@@ -59,7 +59,7 @@ protected:
     // What arg max decoding yields, step by step through the network itself.
     static std::vector<int> greedy(const ModelContainer& model, const std::vector<int>& prompt, std::size_t count)
     {
-        const Transformer network(model.weights(), model.pool());
+        Transformer network(model.weights(), model.pool());
         KeyValueCache cache(1, model.weights().config().keyValueHeadCount * model.weights().config().headDim);
         std::vector<float> logits = network.forward(prompt, cache);
         std::vector<int> tokens;

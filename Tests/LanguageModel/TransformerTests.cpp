@@ -92,7 +92,7 @@ Difference difference(const float* logits, const double* expected, std::size_t n
 
 TEST_P(GoldenModel, LogitsMatchTheReference)
 {
-    const Transformer network(*weights_, pool_);
+    Transformer network(*weights_, pool_);
     KeyValueCache cache = cacheFor(*weights_);
     const std::vector<int> prompt = ints("prompt");
     const std::vector<float> logits = network.forward(prompt, cache, Transformer::Logits::everyToken);
@@ -114,7 +114,7 @@ TEST_P(GoldenModel, LogitsMatchTheReference)
 
 TEST_P(GoldenModel, GreedyDecodingWithTheCacheMatchesTheReference)
 {
-    const Transformer network(*weights_, pool_);
+    Transformer network(*weights_, pool_);
     KeyValueCache cache = cacheFor(*weights_);
     std::vector<float> logits = network.forward(ints("prompt"), cache);
     std::vector<int> generated;
@@ -138,7 +138,7 @@ TEST(Transformer, CachedStepsEqualOneFullRecomputation)
     model.write(dir.path().toStdString());
     const ModelWeights weights(dir.path().toStdString());
     TensorKernels::ThreadPool pool(4);
-    const Transformer network(weights, pool);
+    Transformer network(weights, pool);
     std::vector<int> tokens;
     for (int i = 0; i < 40; ++i)
         tokens.push_back((i * 37 + 5) % 320);
@@ -170,7 +170,7 @@ TEST(Transformer, RefusesTokensOutsideTheVocabularyAndPositionsBeyondTheContext)
     model.write(dir.path().toStdString());
     const ModelWeights weights(dir.path().toStdString());
     TensorKernels::ThreadPool pool(2);
-    const Transformer network(weights, pool);
+    Transformer network(weights, pool);
     KeyValueCache cache = cacheFor(weights);
     EXPECT_THROW(network.forward(std::vector<int>{1, 320}, cache), ModelError);
     EXPECT_THROW(network.forward(std::vector<int>{-1}, cache), ModelError);

@@ -224,6 +224,21 @@ TEST(GroupQuantizedMatMul, SeveralProductsInOneJobEqualSeparateProducts)
     }
 }
 
+TEST(GroupQuantizedMatMul, RowsOfOneInputEqualTheirPartOfTheProduct)
+{
+    ThreadPool pool(2);
+    const RandomMatrix w(70, 192, ScaleType::BF16, 8);
+    const std::vector<float> x = randomFloats(192, 6);
+    std::vector<float> whole(70);
+    GroupQuantizedMatMul::multiply(pool, x.data(), 1, w.view, whole.data());
+    QuantizedActivations a;
+    a.quantize(pool, x.data(), 1, 192);
+    std::vector<float> part(70, NAN);
+    GroupQuantizedMatMul::rows(w.view, a, 0, 31, part.data());
+    GroupQuantizedMatMul::rows(w.view, a, 31, 39, part.data() + 31);
+    EXPECT_EQ(part, whole);
+}
+
 TEST_P(GroupQuantizedKernels, SwigluIsSiluOfTheGateTimesUp)
 {
     std::vector<float> gate;
