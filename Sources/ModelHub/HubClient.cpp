@@ -171,7 +171,7 @@ HubClient::Plan HubClient::planSnapshot(const Checked& checked, const Repository
     for (const auto& [etag, files] : blobs) {
         const RepositoryFile& file = files.first();
         const QString blob = cache_.blobPath(id, etag);
-        const auto link = [this, id, commit = listing.commit, etag, files] {
+        const auto link = [this, id, commit = listing.commit, etag = etag, files = files] {
             for (const RepositoryFile& file : files) {
                 if (!cache_.hasSnapshotFile(id, commit, file.path))
                     cache_.linkSnapshotFile(id, commit, file.path, etag);
