@@ -53,6 +53,12 @@ QString window() { return tr(u"Window"_s, u"Fenster"_s); }
 QString minimize() { return tr(u"Minimize"_s, u"Minimieren"_s); }
 QString zoom() { return tr(u"Zoom"_s, u"Zoomen"_s); }
 QString bringAllToFront() { return tr(u"Bring All to Front"_s, u"Alle nach vorne bringen"_s); }
+QString settings() { return tr(u"Settings..."_s, u"Einstellungen..."_s); }
+QString checkForUpdates() { return tr(u"Check for Updates..."_s, u"Nach Updates suchen..."_s); }
+QString pasteLatestTranscript() { return tr(u"Paste Latest Transcript"_s, u"Neuestes Diktat einf\u00FCgen"_s); }
+QString grantAccessibility() { return tr(u"Grant Accessibility Permissions..."_s, u"Bedienungshilfen freigeben..."_s); }
+QString permissionMissing() { return tr(u"Permission missing"_s, u"Berechtigung fehlt"_s); }
+QString allLanguages() { return tr(u"All Languages"_s, u"Alle Sprachen"_s); }
 } // namespace Menu
 
 namespace HUD {
@@ -74,6 +80,46 @@ QString notesMarkdown() { return tr(u"Notes (Markdown)"_s, u"Notizen (Markdown)"
 QString voiceCommand() { return tr(u"Voice Command Mode"_s, u"Sprachbefehl-Modus"_s); }
 QString standardDictation() { return tr(u"Standard Dictation"_s, u"Standard-Diktat"_s); }
 } // namespace Modes
+
+namespace Alerts {
+QString editByVoiceTitle() { return tr(u"Edit selected text by voice"_s, u"Markierten Text per Sprache bearbeiten"_s); }
+QString editByVoiceText(const QString& triggerKeyName)
+{
+    return tr(u"1. Select text in any app.\n2. Hold "_s + triggerKeyName +
+                  u" and say what should happen.\n3. Release the key. The result replaces the selection.\n\n"
+                  u"Examples:\n\u201CMake this more formal\u201D\n\u201CMake it shorter\u201D\n"
+                  u"\u201CTranslate this into French\u201D\n\u201CSummarize the text\u201D\n\u201CFix the spelling\u201D\n\n"
+                  u"Start with the instruction word. Anything else you say replaces the selection as normal "
+                  u"dictation."_s,
+              u"1. Markiere Text in einer beliebigen App.\n2. Halte "_s + triggerKeyName +
+                  u" und sag, was passieren soll.\n3. Lass die Taste los. Das Ergebnis ersetzt die Markierung.\n\n"
+                  u"Beispiele:\n\u201EMach das f\u00F6rmlicher\u201C\n\u201EMach es k\u00FCrzer\u201C\n"
+                  u"\u201E\u00DCbersetze das ins Franz\u00F6sische\u201C\n\u201EFasse den Text zusammen\u201C\n"
+                  u"\u201EKorrigiere die Rechtschreibung\u201C\n\n"
+                  u"Beginne mit dem Befehlswort. Alles andere ersetzt die Markierung als normales Diktat."_s);
+}
+QString ok() { return u"OK"_s; }
+QString accessibilityGrantedTitle() { return tr(u"Accessibility: Permission Granted"_s, u"Bedienungshilfen: Berechtigung erteilt"_s); }
+QString accessibilityGrantedText()
+{
+    return tr(u"Ellowmarch has full accessibility permissions.\n\nGlobal hotkeys are active and ready."_s,
+              u"Ellowmarch hat vollen Zugriff auf die Bedienungshilfen.\n\nGlobale Hotkeys (Fn, Option, Command) sind "
+              u"aktiv und betriebsbereit."_s);
+}
+QString gotIt() { return tr(u"Got it"_s, u"Verstanden"_s); }
+QString accessibilityRequiredTitle() { return tr(u"Accessibility: Permission Required"_s, u"Bedienungshilfen: Berechtigung erforderlich"_s); }
+QString accessibilityRequiredText()
+{
+    return tr(u"macOS requires accessibility permission to detect global push-to-talk shortcuts outside the app.\n\n"
+              u"Please enable 'Ellowmarch' in System Settings > Privacy & Security > Accessibility."_s,
+              u"macOS verlangt die Freigabe der Bedienungshilfen, um Tastendr\u00FCcke (wie die Fn-Taste) global "
+              u"au\u00DFerhalb der App zu erfassen.\n\nBitte aktiviere 'Ellowmarch' (oder dein Terminal) in den "
+              u"Systemeinstellungen."_s);
+}
+QString openSystemSettings() { return tr(u"Open System Settings"_s, u"Systemeinstellungen \u00F6ffnen"_s); }
+QString cancel() { return tr(u"Cancel"_s, u"Abbrechen"_s); }
+QString hudCentered() { return tr(u"HUD centered"_s, u"HUD zentriert"_s); }
+} // namespace Alerts
 // clang-format on
 
 } // namespace EllowmarchL10n

@@ -42,7 +42,29 @@ QString window();
 QString minimize();
 QString zoom();
 QString bringAllToFront();
+QString settings();
+QString checkForUpdates();
+QString pasteLatestTranscript();
+QString grantAccessibility();
+// The accessibility description of the permission item's image.
+QString permissionMissing();
+QString allLanguages();
 } // namespace Menu
+
+// The alerts that menu commands show, and the panel's confirmation of a centred position.
+namespace Alerts {
+QString editByVoiceTitle();
+QString editByVoiceText(const QString& triggerKeyName);
+QString ok();
+QString accessibilityGrantedTitle();
+QString accessibilityGrantedText();
+QString gotIt();
+QString accessibilityRequiredTitle();
+QString accessibilityRequiredText();
+QString openSystemSettings();
+QString cancel();
+QString hudCentered();
+} // namespace Alerts
 
 // Status words of a dictation and the labels of the floating status panel.
 namespace HUD {

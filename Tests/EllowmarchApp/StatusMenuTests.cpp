@@ -1,0 +1,239 @@
+#include "MenuHarness.h"
+
+#include "Base/NotificationCenter.h"
+#include "Base/PreferredLanguages.h"
+#include "EllowmarchApp/StatusMenu.h"
+#include "Platform/EventFlags.h"
+#include "Support/QStringPrinting.h"
+#include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/NotificationNames.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+// One line per item: its title (or "---"), then its shortcut, check mark, "disabled" and
+// ">" for a submenu.
+QStringList describe(const QMenu& menu)
+{
+    QStringList lines;
+    for (const QAction* item : menu.actions()) {
+        if (item->isSeparator()) {
+            lines << QStringLiteral("---");
+            continue;
+        }
+        QString line = item->text();
+        if (!item->shortcut().isEmpty())
+            line += QStringLiteral(" [") + item->shortcut().toString() + u']';
+        if (item->isCheckable())
+            line += item->isChecked() ? QStringLiteral(" (x)") : QStringLiteral(" ( )");
+        if (!item->isEnabled())
+            line += QStringLiteral(" disabled");
+        if (item->menu())
+            line += QStringLiteral(" >");
+        lines << line;
+    }
+    return lines;
+}
+
+QMenu* submenu(const QMenu& menu, const QString& title)
+{
+    for (const QAction* item : menu.actions()) {
+        if (item->menu() && item->text() == title)
+            return item->menu();
+    }
+    return nullptr;
+}
+
+QAction* item(const QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+class StatusMenuTest : public MenuHarness {
+protected:
+    StatusMenu& statusMenu()
+    {
+        if (!statusMenu_)
+            statusMenu_ = std::make_unique<StatusMenu>(*commands_, preferences_, shell_);
+        return *statusMenu_;
+    }
+    void open() { emit statusMenu().menu().aboutToShow(); }
+
+    std::unique_ptr<StatusMenu> statusMenu_;
+};
+
+TEST_F(StatusMenuTest, ListsEveryItemWithItsStateInEnglishAndGerman)
+{
+    CustomShortcutModel::disabled().save(defaults_);
+    statusMenu();
+    EXPECT_EQ(statusMenu().menu().title(), "Ellowmarch");
+    EXPECT_EQ(describe(statusMenu().menu()), QStringList({
+                                                 "Whisper bereit disabled",
+                                                 "---",
+                                                 "Ellowmarch Hub... [Ctrl+,]",
+                                                 "Paste Latest Transcript [Meta+Ctrl+V]",
+                                                 "Scratchpad...",
+                                                 "---",
+                                                 "Live Translation (~100 Languages \u2192 EN) ( )",
+                                                 "AI Style & Grammar Polish ( )",
+                                                 "Edit Selected Text by Voice...",
+                                                 "---",
+                                                 "Dictation Key >",
+                                                 "Language >",
+                                                 "Whisper Model >",
+                                                 "---",
+                                                 "Center HUD Position",
+                                                 "Setup Assistant...",
+                                                 "Show in Dock ( )",
+                                                 "Check for Updates...",
+                                                 "---",
+                                                 "Quit Ellowmarch [Ctrl+Q]",
+                                             }));
+
+    useGerman(true);
+    preferences_.setTranslateModeEnabled(true);
+    preferences_.setSmartRewriteEnabled(true);
+    preferences_.setDockIconVisible(true);
+    open();
+    EXPECT_EQ(describe(statusMenu().menu()), QStringList({
+                                                 "Whisper bereit disabled",
+                                                 "---",
+                                                 "Ellowmarch Hub... [Ctrl+,]",
+                                                 "Neuestes Diktat einf\u00FCgen [Meta+Ctrl+V]",
+                                                 "Scratchpad...",
+                                                 "---",
+                                                 "Live-\u00DCbersetzung (~100 Sprachen \u2192 EN) (x)",
+                                                 "KI-Politur (Stil & Grammatik) (x)",
+                                                 "Markierten Text per Sprache bearbeiten...",
+                                                 "---",
+                                                 "Diktier-Taste >",
+                                                 "Sprache >",
+                                                 "Whisper-Modell >",
+                                                 "---",
+                                                 "HUD-Position zentrieren",
+                                                 "Setup-Assistent...",
+                                                 "Im Dock anzeigen (x)",
+                                                 "Nach Updates suchen...",
+                                                 "---",
+                                                 "Ellowmarch beenden [Ctrl+Q]",
+                                             }));
+    EXPECT_EQ(statusMenu().translateMenuItem()->text(), "Live-\u00DCbersetzung (~100 Sprachen \u2192 EN)");
+}
+
+TEST_F(StatusMenuTest, ThePermissionItemShowsOnlyWhileThePermissionIsMissing)
+{
+    keyboardAccess_.trusted = false;
+    const QStringList withoutPermission = describe(statusMenu().menu());
+    ASSERT_GE(withoutPermission.size(), 3);
+    EXPECT_EQ(withoutPermission.mid(0, 3),
+              QStringList({"Whisper bereit disabled", "Grant Accessibility Permissions...", "---"}));
+    EXPECT_EQ(item(statusMenu().menu(), "Grant Accessibility Permissions...")->toolTip(), "Permission missing");
+    EXPECT_EQ(keyboardAccess_.prompts, 0);
+
+    keyboardAccess_.trusted = true;
+    open();
+    EXPECT_EQ(describe(statusMenu().menu()).mid(0, 2), QStringList({"Whisper bereit disabled", "---"}));
+}
+
+TEST_F(StatusMenuTest, TheScratchpadItemShowsTheSavedShortcut)
+{
+    CustomShortcutModel::optionShiftS().save(defaults_);
+    EXPECT_EQ(item(statusMenu().menu(), "Scratchpad...")->shortcut(), QKeySequence(QStringLiteral("Alt+Shift+S")));
+    CustomShortcutModel::disabled().save(defaults_);
+    open();
+    EXPECT_TRUE(item(statusMenu().menu(), "Scratchpad...")->shortcut().isEmpty());
+}
+
+TEST_F(StatusMenuTest, TheStatusLineFollowsTheModelWhileTheMenuIsOpen)
+{
+    statusMenu().setModelStatusText(QStringLiteral("Lade Modell... 40%"));
+    EXPECT_EQ(statusMenu().modelStatusMenuItem()->text(), "Lade Modell... 40%");
+    shell_.modelStatusText = QStringLiteral("Whisper bereit");
+    open();
+    EXPECT_EQ(statusMenu().modelStatusMenuItem()->text(), "Whisper bereit");
+}
+
+TEST_F(StatusMenuTest, WithoutStoredChoicesTheDefaultKeyAndModelAreChecked)
+{
+    EXPECT_EQ(
+        describe(*submenu(statusMenu().menu(), "Dictation Key")),
+        QStringList({"Fn / Globe Key (x)", "Right Option (\u2325 Option) ( )", "Right Command (\u2318 Command) ( )"}));
+    EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Whisper Model")),
+              QStringList({"Large-v3-Turbo (Highest accuracy, ~950MB) (x)", "Small (Well balanced, ~216MB) ( )",
+                           "Base (Ultra fast, ~140MB) ( )"}));
+
+    useGerman(true);
+    preferences_.setTriggerKey(TriggerKey::rightCommand);
+    preferences_.setWhisperModel(WhisperModelVariant::base);
+    open();
+    EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Diktier-Taste")),
+              QStringList({"Fn / Globe-Taste ( )", "Rechte Wahltaste (\u2325 Option) ( )",
+                           "Rechte Befehlstaste (\u2318 Command) (x)"}));
+    EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Whisper-Modell")),
+              QStringList({"Large-v3-Turbo (H\u00F6chste Genauigkeit, ~950MB) ( )",
+                           "Small (Sehr ausgewogen, ~216MB) ( )", "Base (Ultraschnell, ~140MB) (x)"}));
+}
+
+TEST_F(StatusMenuTest, TheSelectedLanguageIsAddedToThePreferredOnesAndCheckedTwice)
+{
+    PreferredLanguages::setOverride(QStringList{"en-US", "de-CH", "en-GB"});
+    preferences_.setLanguage(*TranscriptionLanguage::fromRawValue("fr"));
+    QMenu* languages = submenu(statusMenu().menu(), "Language");
+    ASSERT_NE(languages, nullptr);
+    const QStringList lines = describe(*languages);
+    EXPECT_EQ(lines.mid(0, 7),
+              QStringList({"Auto-Detect ( )", "---", TranscriptionLanguage::english().menuTitle() + " ( )",
+                           TranscriptionLanguage::german().menuTitle() + " ( )",
+                           TranscriptionLanguage::fromRawValue("fr")->menuTitle() + " (x)", "---", "All Languages >"}));
+    QMenu* all = submenu(*languages, "All Languages");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->actions().size(), TranscriptionLanguage::allLanguages().size());
+    EXPECT_EQ(describe(*all).filter(QStringLiteral("(x)")),
+              QStringList{TranscriptionLanguage::fromRawValue("fr")->menuTitle() + " (x)"});
+    EXPECT_EQ(all->actions().first()->data().toString(), TranscriptionLanguage::allLanguages().first().rawValue());
+}
+
+TEST_F(StatusMenuTest, AutomaticDetectionWithoutSupportedPreferredLanguagesHasOneSeparator)
+{
+    PreferredLanguages::setOverride(QStringList{"tlh"});
+    QMenu* languages = submenu(statusMenu().menu(), "Language");
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(describe(*languages), QStringList({"Auto-Detect (x)", "---", "All Languages >"}));
+    EXPECT_EQ(languages->actions().first()->data().toString(), "auto");
+}
+
+TEST_F(StatusMenuTest, ChoosingAnItemRebuildsTheMenuFromInsideTheItemSafely)
+{
+    QObject::connect(commands_.get(), &MenuCommands::statusMenuRebuildRequested, &statusMenu(),
+                     &StatusMenu::buildStatusMenu);
+    // As the shell does when the key is announced: inside the item's own action.
+    const auto observer = NotificationCenter::defaultCenter().addObserver(
+        NotificationNames::ellowMarchTriggerKeyChanged,
+        [this](const Notification&) { statusMenu().buildStatusMenu(); });
+    QPointer<QAction> rightOption = submenu(statusMenu().menu(), "Dictation Key")->actions().at(1);
+    rightOption->trigger();
+    NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Dictation Key")).filter("(x)"),
+              QStringList{"Right Option (\u2325 Option) (x)"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rightOption) << "the previous build's items are deleted once the action has returned";
+
+    QPointer<QAction> german = item(*submenu(*submenu(statusMenu().menu(), "Language"), "All Languages"),
+                                    TranscriptionLanguage::german().menuTitle());
+    ASSERT_TRUE(german);
+    german->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(german);
+    EXPECT_EQ(preferences_.language(), TranscriptionLanguage::german());
+    EXPECT_EQ(describe(*submenu(*submenu(statusMenu().menu(), "Language"), "All Languages")).filter("(x)"),
+              QStringList{TranscriptionLanguage::german().menuTitle() + " (x)"});
+}
+
+} // namespace
