@@ -13,10 +13,11 @@ namespace LanguageModel {
 // object of that length naming each tensor's dtype, shape and [begin, end) byte offsets
 // after the header, then the data. Every field and offset is checked: known dtypes only,
 // sizes that equal the shape's, offsets inside the data, no two tensors sharing a byte.
-class SafetensorsHeader {
-public:
-    // Throws ModelError with the reason, naming the file as `name`.
-    static std::map<std::string, TensorView> parse(const std::uint8_t* file, std::size_t size, const std::string& name);
-};
+namespace SafetensorsHeader {
+
+// Throws ModelError with the reason, naming the file as `name`.
+std::map<std::string, TensorView> parse(const std::uint8_t* file, std::size_t size, const std::string& name);
+
+} // namespace SafetensorsHeader
 
 } // namespace LanguageModel

@@ -29,6 +29,8 @@ LocalLanguageModelRuntime::load(LanguageModelConfiguration configuration)
             downloader.download(configuration.repository, configuration.revision, modelFilePatterns, {});
         LanguageModel::ModelContainer::Options options;
         options.threadCount = threads;
+        // Qwen3's own generation settings end at the end of text as well as at the end of a turn.
+        options.extraEndTokens.push_back("<|endoftext|>");
         for (const QString& token : configuration.extraEndOfSequenceTokens)
             options.extraEndTokens.push_back(token.toStdString());
         std::shared_ptr<const LanguageModelContainer> container = std::make_shared<LocalLanguageModelContainer>(
