@@ -5,10 +5,14 @@
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
 #include "Platform/Linux/FFmpegMediaDecoder.h"
+#include "Platform/Linux/FreedesktopFileViewer.h"
+#include "Platform/Linux/LinuxSystemInfo.h"
 #include "Platform/Linux/LogFileStore.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
+#include "Platform/Linux/QtAlerts.h"
 #include "Platform/Linux/QtPasteboard.h"
+#include "Platform/Linux/QtSavePanel.h"
 #include "Platform/Linux/QtSystemSounds.h"
 #include "Platform/Linux/X11ActivationPolicy.h"
 #include "Platform/Linux/X11HotKeySystem.h"
@@ -41,6 +45,10 @@ void installSystemInstances()
     LoginItem::setShared(new XdgAutostartLoginItem(XdgAutostartLoginItem::forRunningProgram()));
     ActivationPolicy::setShared(new X11ActivationPolicy);
     SystemSounds::setShared(new QtSystemSounds);
+    Alerts::setShared(new QtAlerts);
+    SavePanel::setShared(new QtSavePanel);
+    FileViewer::setShared(new FreedesktopFileViewer);
+    SystemInfo::setShared(new LinuxSystemInfo);
 }
 
 } // namespace CompositionRoot

@@ -1,0 +1,20 @@
+#include "Platform/Linux/QtSavePanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+std::optional<QString> QtSavePanel::run(const Options& options)
+{
+    QFileDialog dialog;
+    dialog.setWindowTitle(options.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.nameFilters.isEmpty())
+        dialog.setNameFilters(options.nameFilters);
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
+    dialog.selectFile(options.suggestedFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
