@@ -118,6 +118,7 @@ void Updater::onFeedFetched()
     const auto transfer =
         std::shared_ptr<HttpsTransfer>(transfer_.release(), [](HttpsTransfer* done) { done->deleteLater(); });
     if (transfer->outcome() == HttpsTransfer::Outcome::cancelled) {
+        driver_.dismissProgress();
         endSession();
         return;
     }
