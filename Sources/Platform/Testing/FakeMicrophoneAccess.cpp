@@ -1,5 +1,15 @@
 #include "Platform/Testing/FakeMicrophoneAccess.h"
 
+FakeMicrophoneAccess::FakeMicrophoneAccess()
+{
+    MicrophoneAccess::setShared(this);
+}
+
+FakeMicrophoneAccess::~FakeMicrophoneAccess()
+{
+    MicrophoneAccess::setShared(nullptr);
+}
+
 MicrophoneAuthorization FakeMicrophoneAccess::authorization()
 {
     std::lock_guard lock(mutex_);

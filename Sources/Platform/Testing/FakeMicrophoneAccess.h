@@ -5,9 +5,13 @@
 #include <mutex>
 #include <vector>
 
-// A permission the test sets; requests wait until the test answers them.
+// A permission the test sets; requests wait until the test answers them. Installs itself as
+// the shared microphone permission for its lifetime.
 class FakeMicrophoneAccess final : public MicrophoneAccess {
 public:
+    FakeMicrophoneAccess();
+    ~FakeMicrophoneAccess() override;
+
     MicrophoneAuthorization authorization() override;
     void requestAccess(std::function<void(bool granted)> completion) override;
 
