@@ -5,6 +5,7 @@
 #include "LocalInference/LocalLanguageModelContainer.h"
 #include "LocalInference/ModelDownloadAdapter.h"
 #include "LocalInference/TokenizerLoadAdapter.h"
+#include "ModelHub/HubCache.h"
 #include "ModelHub/HubClient.h"
 
 const QStringList LocalLanguageModelRuntime::modelFilePatterns = {
@@ -18,6 +19,16 @@ const QStringList LocalLanguageModelRuntime::modelFilePatterns = {
 LocalLanguageModelRuntime::LocalLanguageModelRuntime(QString endpoint, QString cacheRoot, int threadCount)
     : endpoint_(std::move(endpoint)), cacheRoot_(std::move(cacheRoot)), threadCount_(threadCount)
 {
+}
+
+QString LocalLanguageModelRuntime::cacheFolder(const LanguageModelConfiguration& configuration,
+                                               const QString& cacheRoot)
+{
+    const std::optional<ModelHub::RepositoryId> repository = ModelHub::RepositoryId::parse(configuration.repository);
+    if (!repository)
+        return {};
+    return ModelHub::HubCache(cacheRoot.isEmpty() ? ModelHub::HubCache::defaultRoot() : cacheRoot)
+        .repositoryFolder(*repository);
 }
 
 Async<std::shared_ptr<const LanguageModelContainer>>

@@ -16,6 +16,10 @@ public:
     // cacheRoot empty: the standard cache; threadCount 0: one per hardware thread.
     explicit LocalLanguageModelRuntime(QString endpoint = {}, QString cacheRoot = {}, int threadCount = 0);
 
+    // The folder of the hub cache that a model's files are downloaded into; empty for a
+    // repository name the hub would not accept. cacheRoot empty: the standard cache.
+    static QString cacheFolder(const LanguageModelConfiguration& configuration, const QString& cacheRoot = {});
+
     Async<std::shared_ptr<const LanguageModelContainer>> load(LanguageModelConfiguration configuration) override;
 
 private:
