@@ -77,10 +77,11 @@ QString privateFallbackFolder()
 // Downloads and verifies the model file into the variant's folder, then marks the folder
 // complete. Blocks: runs on a worker thread.
 void fetchModelFile(const WhisperEngine::Environment& environment, const SpeechModelFile& file, const QString& folder,
-                    const ModelHub::ProgressHandler& progress)
+                    const ModelHub::ProgressHandler& progress, std::shared_ptr<ModelHub::Cancellation> cancellation)
 {
     ModelHub::DownloadOptions options;
     options.progress = progress;
+    options.cancellation = std::move(cancellation);
     const ModelHub::HubClient hub(environment.hubEndpoint);
     hub.download(environment.repository, environment.revision, {{file.name, file.sha256}}, folder, options);
     QSaveFile marker(folder + u'/' + WhisperEngine::completionMarker);
@@ -307,8 +308,9 @@ Async<> WhisperEngine::download(WhisperModelVariant variant)
     SpeechModelFile file = SpeechModelFile::of(variant);
     if (!environment_.checksPublishedChecksums)
         file.sha256.clear();
-    auto work = onWorker([environment = environment_, file, folder = variantFolder(variant),
-                          progress = progressHandler()] { fetchModelFile(environment, file, folder, progress); });
+    auto work = onWorker(
+        [environment = environment_, file, folder = variantFolder(variant), progress = progressHandler(),
+         cancellation = downloadCancellation_] { fetchModelFile(environment, file, folder, progress, cancellation); });
     try {
         co_await work;
     } catch (...) {
@@ -318,6 +320,11 @@ Async<> WhisperEngine::download(WhisperModelVariant variant)
     }
     isDownloading_ = false;
     resetThrottle();
+}
+
+void WhisperEngine::cancelDownloads()
+{
+    downloadCancellation_->cancel();
 }
 
 // Runs on the download's thread: the throttle decides there, and only a passing report

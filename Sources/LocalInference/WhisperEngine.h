@@ -11,6 +11,7 @@
 #include "LocalInference/TranscriptionOutput.h"
 #include "LocalInference/WhisperModelVariant.h"
 #include "LocalInference/WhisperRecognizer.h"
+#include "ModelHub/Cancellation.h"
 #include "ModelHub/Progress.h"
 
 #include <QString>
@@ -87,6 +88,9 @@ public:
     Async<> prepareModel(std::optional<WhisperModelVariant> variant = std::nullopt);
     Async<TranscriptionOutput> transcribeWithLanguage(std::vector<float> audioSamples);
     Async<QString> transcribe(std::vector<float> audioSamples);
+    // Ends a running download soon (its preparation fails as cancelled) and refuses later
+    // ones, so that the program can exit without waiting for the network.
+    void cancelDownloads();
 
     // <Application Support>/Ellowmarch/Models, created (private to the user) on every read;
     // without a home folder, a private folder of the user instead.
@@ -129,5 +133,6 @@ private:
     StatusChangeHandler onStatusChange_;
     std::shared_ptr<Locked<DownloadProgressThrottle>> progressThrottle_;
     bool isDownloading_ = false;
+    std::shared_ptr<ModelHub::Cancellation> downloadCancellation_ = std::make_shared<ModelHub::Cancellation>();
     Environment environment_;
 };
