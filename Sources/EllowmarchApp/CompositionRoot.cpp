@@ -1,7 +1,10 @@
 #include "EllowmarchApp/CompositionRoot.h"
 
 #include "Base/QtScheduler.h"
+#include "Base/UserDefaults.h"
 #include "CoreAudioEngine/MediaControlService.h"
+#include "EllowmarchApp/AbsentProgramWindows.h"
+#include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
 #include "Platform/Linux/FFmpegMediaDecoder.h"
@@ -9,6 +12,7 @@
 #include "Platform/Linux/LinuxSystemInfo.h"
 #include "Platform/Linux/LogFileStore.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
+#include "Platform/Linux/PulseAudioInput.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
 #include "Platform/Linux/QtAlerts.h"
 #include "Platform/Linux/QtPasteboard.h"
@@ -16,8 +20,10 @@
 #include "Platform/Linux/QtSystemSounds.h"
 #include "Platform/Linux/X11ActivationPolicy.h"
 #include "Platform/Linux/X11HotKeySystem.h"
+#include "Platform/Linux/X11KeyEventTap.h"
 #include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
+#include "Platform/Linux/X11WindowCompositing.h"
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Linux/XTestKeyboard.h"
 #include "Platform/Linux/XdgAutostartLoginItem.h"
@@ -49,6 +55,19 @@ void installSystemInstances()
     SavePanel::setShared(new QtSavePanel);
     FileViewer::setShared(new FreedesktopFileViewer);
     SystemInfo::setShared(new LinuxSystemInfo);
+}
+
+AppDelegate::Parts appDelegateParts()
+{
+    AppDelegate::Parts parts;
+    parts.audioInput = std::make_shared<PulseAudioInput>();
+    parts.keyEventTap = std::make_unique<X11KeyEventTap>();
+    parts.makeHUDPanel = [](HUDViewModel& viewModel) {
+        static const X11WindowCompositing compositing;
+        return std::make_unique<HUDWindow>(viewModel, compositing);
+    };
+    parts.windows = std::make_unique<AbsentProgramWindows>(UserDefaults::standard());
+    return parts;
 }
 
 } // namespace CompositionRoot

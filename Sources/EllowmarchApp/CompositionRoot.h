@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EllowmarchApp/AppDelegate.h"
+
 // The one place that builds the operating system's implementations and installs them as
 // the process-wide instances (Workspace::shared(), Scheduler::main(), ...). Nothing else
 // constructs them, so code that runs without them installed, as unit tests do, fails
@@ -10,5 +12,9 @@ namespace CompositionRoot {
 // instance. The instances stay until the process ends: worker threads and Qt's own
 // clean-up may still log or post while the program exits.
 void installSystemInstances();
+
+// The desktop's parts of the application delegate: the microphone, the key watch, the
+// status panel's window and the program's windows. After installSystemInstances().
+AppDelegate::Parts appDelegateParts();
 
 } // namespace CompositionRoot

@@ -1,11 +1,10 @@
 #include "Base/BuildInfo.h"
+#include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
-#include "EllowmarchApp/StatusItem.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
 
 #include <QApplication>
 #include <csignal>
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,11 +21,8 @@ int main(int argc, char** argv)
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);
 
-    std::unique_ptr<StatusItem> statusItem;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        statusItem = std::make_unique<StatusItem>();
-        QObject::connect(statusItem.get(), &StatusItem::quitRequested, &app, &QApplication::quit);
-        statusItem->show();
-    }
+    AppDelegate delegate(CompositionRoot::appDelegateParts());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

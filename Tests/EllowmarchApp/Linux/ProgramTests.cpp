@@ -39,6 +39,8 @@ void startProgram(QProcess& program, const PrivateSessionBus& bus)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+    // The speech model it fetches at start comes from nowhere: tests never reach the network.
+    environment.insert(QStringLiteral("HF_ENDPOINT"), QStringLiteral("http://127.0.0.1:9"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});

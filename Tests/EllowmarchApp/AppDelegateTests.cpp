@@ -1,0 +1,120 @@
+#include "DictationHarness.h"
+#include "EllowmarchApp/AppDelegate.h"
+
+#include "Base/PreferredLanguages.h"
+#include "EllowmarchApp/DictationController.h"
+#include "Platform/Testing/FakeActivationPolicy.h"
+#include "Support/QStringPrinting.h"
+
+namespace {
+
+// The delegate over the shared services a test installs; its speech model cannot be
+// fetched (the hub has no such repository).
+class AppDelegateTest : public testing::Test {
+protected:
+    AppDelegateTest()
+    {
+        scheduler_.makeMain();
+        UserDefaults::setStandard(&defaults_);
+        PreferredLanguages::setOverride(QStringList{"en-US"});
+        PreferencesManager::setShared(&preferences_);
+        GlobalHotKeyCenter::setShared(&hotKeys_);
+        HistoryManager::setShared(&history_);
+        WhisperEngine::Environment environment;
+        environment.modelsFolder = folder_.filePath("models");
+        environment.hubEndpoint = hub_.endpoint();
+        environment.defaults = &defaults_;
+        environment.dictionary = &dictionary_;
+        engine_ = WhisperEngine::create(WhisperModelVariant::base, TranscriptionLanguage::automatic(), environment);
+        WhisperEngine::setShared(engine_.get());
+    }
+
+    ~AppDelegateTest() override
+    {
+        delegate_.reset();
+        scheduler_.runAll();
+        WhisperEngine::setShared(nullptr);
+        HistoryManager::setShared(nullptr);
+        GlobalHotKeyCenter::setShared(nullptr);
+        PreferencesManager::setShared(nullptr);
+        PreferredLanguages::setOverride(std::nullopt);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    AppDelegate& launch()
+    {
+        auto windows = std::make_unique<RecordingWindows>();
+        windows_ = windows.get();
+        windows_->onboardingCompleted = onboardingCompleted_;
+        delegate_ = std::make_unique<AppDelegate>(AppDelegate::Parts{
+            microphone_, std::make_unique<FakeKeyEventTap>(),
+            [](HUDViewModel& viewModel) { return std::make_unique<FakeHUDPanel>(viewModel); }, std::move(windows)});
+        delegate_->applicationDidFinishLaunching();
+        scheduler_.runUntilIdle();
+        return *delegate_;
+    }
+
+    VirtualScheduler scheduler_;
+    InMemoryLogStore log_;
+    UserDefaults defaults_;
+    QTemporaryDir folder_;
+    FakeSystemSounds sounds_;
+    FakeActivationPolicy activationPolicy_;
+    FakeKeyboardAccess keyboardAccess_;
+    FakeComputeRuntime computeRuntime_;
+    FakeHotKeySystem* hotKeySystem_ = new FakeHotKeySystem;
+    GlobalHotKeyCenter hotKeys_{std::unique_ptr<FakeHotKeySystem>(hotKeySystem_)};
+    PreferencesManager preferences_{defaults_, sounds_};
+    PersonalDictionaryInjector dictionary_{defaults_};
+    HistoryManager history_{folder_.filePath("history.json")};
+    ModelHub::LoopbackHub hub_;
+    std::shared_ptr<WhisperEngine> engine_;
+    std::shared_ptr<FakeAudioInput> microphone_ = std::make_shared<FakeAudioInput>();
+    bool onboardingCompleted_ = false;
+    RecordingWindows* windows_ = nullptr;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingAndALaterOneTheHistory)
+{
+    AppDelegate& delegate = launch();
+    EXPECT_EQ(windows_->requests, QStringList({"onboarding 1"}));
+    EXPECT_EQ(activationPolicy_.changes, std::vector({ActivationPolicy::Policy::accessory}));
+    EXPECT_EQ(delegate.shortcutManager().triggerKey(), TriggerKey::fnKey);
+    EXPECT_TRUE(delegate.shortcutManager().hasEventTap());
+    const QStringList lines = log_.messages("AppDelegate");
+    EXPECT_TRUE(lines.contains("Initialer Modell-Download fehlgeschlagen: <private>"));
+    EXPECT_TRUE(delegate.llmPostProcessor().isReady()) << "marked ready although the speech model failed";
+    EXPECT_EQ(delegate.dictation().currentModelStatusText(), "Whisper · Error");
+    EXPECT_EQ(lines.filter("erfolgreich initialisiert").size(), 1);
+
+    delegate_.reset();
+    onboardingCompleted_ = true;
+    defaults_.setBool(PreferencesManager::showInDockKey, true);
+    defaults_.setString(PreferencesManager::triggerKeyKey, "CMD");
+    AppDelegate& later = launch();
+    EXPECT_EQ(windows_->requests, QStringList({"history"}));
+    EXPECT_EQ(activationPolicy_.changes.back(), ActivationPolicy::Policy::regular);
+    EXPECT_EQ(later.shortcutManager().triggerKey(), TriggerKey::rightCommand);
+    EXPECT_TRUE(later.applicationShouldHandleReopen());
+    EXPECT_TRUE(later.applicationShouldHandleReopen());
+    EXPECT_EQ(windows_->requests, QStringList({"history", "history", "history"}));
+}
+
+TEST_F(AppDelegateTest, TerminationStopsTheKeyWatchAndTakesOffOnlyARegisteredHotKey)
+{
+    CustomShortcutModel::disabled().save(defaults_);
+    AppDelegate& delegate = launch();
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(delegate.shortcutManager().isMonitoring());
+    EXPECT_EQ(hotKeySystem_->unregisterCalls, 0);
+    delegate_.reset();
+
+    CustomShortcutModel::defaultScratchpad().save(defaults_);
+    AppDelegate& second = launch();
+    EXPECT_EQ(hotKeySystem_->active().size(), 1u);
+    second.applicationWillTerminate();
+    EXPECT_TRUE(hotKeySystem_->active().empty());
+}
+
+} // namespace

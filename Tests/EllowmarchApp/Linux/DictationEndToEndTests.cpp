@@ -1,0 +1,167 @@
+#include "Base/UserDefaults.h"
+#include "LocalInference/SpeechModelFile.h"
+#include "LocalInference/WhisperEngine.h"
+#include "Platform/KeyCodeTable.h"
+#include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/Linux/TargetWindow.h"
+#include "Support/Linux/XTestInjector.h"
+#include "Support/TestData.h"
+#include "Tokenizers/TiktokenVocabulary.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <xcb/xcb.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A random-weight speech model of the base variant's file name with the real vocabulary,
+// placed where the program keeps a downloaded and verified model: the program pins the
+// checksums of the published models, so a hub could not hand it random weights.
+void installSyntheticBaseModel(const QString& dataHome)
+{
+    SpeechRecognizer::SyntheticModel model;
+    model.encoderLayers = 1;
+    model.decoderLayers = 1;
+    model.vocabulary = Tokenizers::TiktokenVocabulary::read(TestData::path("whisper/multilingual.tiktoken"));
+    const WhisperModelVariant base = WhisperModelVariant::base;
+    const QString folder =
+        dataHome + "/Ellowmarch/Models/models/" + WhisperEngine::speechModelRepository + '/' + base.rawValue();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    model.write((folder + '/' + SpeechModelFile::of(base).name).toStdString());
+    QFile marker(folder + '/' + WhisperEngine::completionMarker);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+}
+
+// Whether a window of the process is mapped without the window manager: the status panel.
+bool panelShows(qint64 processId)
+{
+    xcb_connection_t* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
+    const char* pidName = "_NET_WM_PID";
+    auto* atomReply = xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, 11, pidName), nullptr);
+    const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atomReply);
+    auto* tree = xcb_query_tree_reply(x11, xcb_query_tree(x11, screen->root), nullptr);
+    bool shows = false;
+    const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+    for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !shows; ++i) {
+        auto* attributes = xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, children[i]), nullptr);
+        auto* pid = xcb_get_property_reply(x11, xcb_get_property(x11, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                                           nullptr);
+        shows = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE && pid
+                && xcb_get_property_value_length(pid) == 4
+                && *static_cast<const quint32*>(xcb_get_property_value(pid)) == quint32(processId);
+        free(attributes);
+        free(pid);
+    }
+    free(tree);
+    return shows;
+}
+
+// The built program as a user starts it, with settings, data and logs in folders of the
+// test and the speech model from the test's hub.
+class RunningProgram {
+public:
+    explicit RunningProgram(const QTemporaryDir& home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+            environment.insert(folder, home.filePath(folder));
+        // Nothing is fetched: the model is in place, and tests never reach the network.
+        environment.insert("HF_ENDPOINT", "http://127.0.0.1:9");
+        environment.insert("LANGUAGE", "en_US");
+        environment.insert("ELLOWMARCH_TRACE", "1");
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
+    }
+
+    ~RunningProgram()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+    }
+
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRestoresTheClipboard)
+{
+    ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
+    QTemporaryDir home;
+    installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
+    {
+        UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
+        settings.setString("ellowmarch_trigger_key", "rightOption");
+        settings.setString("ellowmarch_whisper_model", "openai_whisper-base");
+        settings.setString("ellowmarch_language", "en");
+        settings.setBool("ellowmarch_sound_feedback", false);
+        settings.setBool("ellowmarch_onboarding_completed", true);
+    }
+    const QString speech = home.filePath("speech.wav");
+    ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Please send the report to the team before noon."}), 0);
+    const QString micSink = qEnvironmentVariable("ELLOWMARCH_TEST_MIC_SINK");
+    ASSERT_FALSE(micSink.isEmpty()) << "no virtual microphone: this test runs inside scripts/test";
+
+    TargetWindow target;
+    target.command("plain");
+    QGuiApplication::clipboard()->setText("what the user had copied");
+
+    RunningProgram program(home);
+    const QString log = home.filePath("XDG_STATE_HOME/Ellowmarch/Ellowmarch.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("berwachung aktiv."); }, 30000))
+        << "the program does not watch the trigger key";
+    target.command("plain");
+
+    XTestInjector keys;
+    ASSERT_TRUE(keys.isConnected());
+    const XKeyCode rightAlt = *KeyCodeTable::toX(MacKeyCode::rightOption);
+    keys.press(rightAlt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Aufnahme gestartet"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panelShows(program.process().processId()); }, 5000))
+        << "no status panel while recording";
+    QProcess player;
+    player.start("paplay", {"-d", micSink, speech});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 30000));
+    QTest::qWait(300);
+    keys.release(rightAlt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Starte Pipeline"); }, 10000));
+    EXPECT_TRUE(panelShows(program.process().processId())) << "no status panel while processing";
+
+    const QString historyFile = home.filePath("XDG_DATA_HOME/Ellowmarch/history.json");
+    const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000)) << "no history entry";
+    const QJsonObject entry = entries().first().toObject();
+    EXPECT_FALSE(entry.value("rawText").toString().isEmpty());
+    const QString inserted = entry.value("text").toString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target.plainText() == inserted.simplified(); }, 10000))
+        << "field: " << target.plainText().toStdString() << "\nhistory: " << inserted.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::clipboard()->text() == QLatin1String("what the user had copied"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panelShows(program.process().processId()); }, 5000))
+        << "the status panel stays after the dictation";
+}
+
+} // namespace
