@@ -199,10 +199,10 @@ void DictationHarness::pressStopButton()
 void DictationHarness::focusField(std::optional<QString> selection, bool password)
 {
     std::map<Accessibility::Attribute, QString> attributes{
-        {Accessibility::Attribute::Role, password ? Accessibility::secureTextFieldRole : QStringLiteral("text")}};
+        {Accessibility::Attribute::role, password ? Accessibility::secureTextFieldRole : QStringLiteral("text")}};
     if (selection)
-        attributes[Accessibility::Attribute::SelectedText] = *selection;
+        attributes[Accessibility::Attribute::selectedText] = *selection;
     const auto window =
-        FakeAccessibility::element(QStringLiteral("window"), {{Accessibility::Attribute::Title, "Draft"}});
+        FakeAccessibility::element(QStringLiteral("window"), {{Accessibility::Attribute::title, "Draft"}});
     accessibility_.setFocusedElement(FakeAccessibility::element(QStringLiteral("field"), attributes, window));
 }

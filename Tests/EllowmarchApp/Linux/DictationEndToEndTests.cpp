@@ -147,12 +147,14 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 30000));
     QTest::qWait(300);
     keys.release(rightAlt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Starte Pipeline"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Starte Pipeline"); }, 10000))
+        << contents(log).toStdString();
     EXPECT_TRUE(panelShows(program.process().processId())) << "no status panel while processing";
 
     const QString historyFile = home.filePath("XDG_DATA_HOME/Ellowmarch/history.json");
     const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000)) << "no history entry";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000))
+        << "no history entry\n" << contents(log).toStdString();
     const QJsonObject entry = entries().first().toObject();
     EXPECT_FALSE(entry.value("rawText").toString().isEmpty());
     const QString inserted = entry.value("text").toString();
