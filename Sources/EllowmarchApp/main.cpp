@@ -4,7 +4,13 @@
 #include "EllowmarchApp/UnixSignalWatcher.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <csignal>
+#include <cstdlib>
+
+namespace {
+constexpr int exitGraceMilliseconds = 3000;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,5 +30,11 @@ int main(int argc, char** argv)
     AppDelegate delegate(CompositionRoot::appDelegateParts());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The application object waits without limit for the worker threads when it goes; work
+    // that does not end within moments (a connection that hangs) must not keep the program
+    // alive after the user quit it. The stores were written at termination.
+    if (!QThreadPool::globalInstance()->waitForDone(exitGraceMilliseconds))
+        std::_Exit(status);
+    return status;
 }

@@ -79,6 +79,10 @@ QString privateFallbackFolder()
 void fetchModelFile(const WhisperEngine::Environment& environment, const SpeechModelFile& file, const QString& folder,
                     const ModelHub::ProgressHandler& progress, std::shared_ptr<ModelHub::Cancellation> cancellation)
 {
+    // A worker that starts only after the program began to exit must not open a connection:
+    // the network needs the application object, which may be gone by then.
+    if (cancellation->isCancelled())
+        throw ModelHub::HubError(ModelHub::HubError::Kind::cancelled, QStringLiteral("The download was cancelled."));
     ModelHub::DownloadOptions options;
     options.progress = progress;
     options.cancellation = std::move(cancellation);
