@@ -10,6 +10,17 @@ void AbsentProgramWindows::showHistory()
     logger_.info(QStringLiteral("The hub window is not there yet; its History tab cannot be shown."));
 }
 
+void AbsentProgramWindows::showHub(const QString& tab)
+{
+    logger_.info(QStringLiteral("The hub window is not there yet; its tab %1 cannot be shown."),
+                 {LogArgument::visible(tab)});
+}
+
+void AbsentProgramWindows::showScratchpad()
+{
+    logger_.info(QStringLiteral("The scratchpad is not there yet."));
+}
+
 void AbsentProgramWindows::toggleScratchpad()
 {
     logger_.info(QStringLiteral("The scratchpad is not there yet."));

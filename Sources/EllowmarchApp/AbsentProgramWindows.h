@@ -12,6 +12,8 @@ public:
     explicit AbsentProgramWindows(UserDefaults& defaults);
 
     void showHistory() override;
+    void showHub(const QString& tab) override;
+    void showScratchpad() override;
     void toggleScratchpad() override;
     bool isOnboardingCompleted() const override;
     void showOnboardingIfNeeded(bool force) override;

@@ -2,13 +2,18 @@
 
 #include "EllowmarchApp/CrashReport.h"
 #include "EllowmarchApp/DictationController.h"
+#include "EllowmarchApp/MenuCommands.h"
 #include "EllowmarchApp/PreferencesManager.h"
 #include "EllowmarchApp/ProgramWindows.h"
+#include "EllowmarchApp/QuitShortcutFilter.h"
 #include "EllowmarchApp/StatusItem.h"
+#include "EllowmarchApp/StatusMenu.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
+#include "EllowmarchHub/Services/UpdateManager.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/KeyEventTap.h"
+#include "Platform/UrlEvents.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <QCoreApplication>
@@ -27,7 +32,9 @@ AppDelegate::AppDelegate(Parts parts)
       llmPostProcessor_(PersonalDictionaryInjector::shared()),
       windows_(std::move(parts.windows)),
       dictation_(std::make_shared<DictationController>(*shortcutManager_, audioCapture_, hudController_, whisperEngine_,
-                                                       llmPostProcessor_, preferences_, *windows_))
+                                                       llmPostProcessor_, preferences_, *windows_)),
+      menuCommands_(std::make_unique<MenuCommands>(MenuCommands::Services{
+          preferences_, *shortcutManager_, hudController_, whisperEngine_, llmPostProcessor_, *this}))
 {
     theDelegate = this;
 }
@@ -47,6 +54,8 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     preferences_.applyDockIconVisibility();
     CrashReport::installHandler();
+    setupLocalShortcutMonitor();
+    setupUrlHandling();
     setupStatusItem();
     dictation_->setupAudioLevelObserver();
     dictation_->setupCaptureEventObserver();
@@ -77,13 +86,88 @@ void AppDelegate::applicationWillTerminate()
     HistoryManager::shared().waitForPendingWrites();
 }
 
+void AppDelegate::handleGetURLEvent(const QString& url)
+{
+    menuCommands_->handleGetURLEvent(url);
+}
+
+// Ctrl+Q in the windows that have no menu bar with a Quit item.
+void AppDelegate::setupLocalShortcutMonitor()
+{
+    quitShortcutFilter_ = std::make_unique<QuitShortcutFilter>([this] { menuCommands_->quitAction(); });
+    qApp->installEventFilter(quitShortcutFilter_.get());
+}
+
+// A URL that started the program arrives once start-up has run.
+void AppDelegate::setupUrlHandling()
+{
+    UrlEvents::shared().setUrlHandler([this](const QString& url) { handleGetURLEvent(url); });
+    UrlEvents::shared().setReopenHandler([this] { applicationShouldHandleReopen(); });
+}
+
 // Only where the desktop has a tray; without one the program stays reachable through its
 // windows.
 void AppDelegate::setupStatusItem()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    statusItem_ = std::make_unique<StatusItem>();
-    connect(statusItem_.get(), &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
+    statusMenu_ = std::make_unique<StatusMenu>(*menuCommands_, preferences_, *this);
+    connect(menuCommands_.get(), &MenuCommands::statusMenuRebuildRequested, statusMenu_.get(),
+            &StatusMenu::buildStatusMenu);
+    connect(dictation_.get(), &DictationController::statusMenuRebuildRequested, statusMenu_.get(),
+            &StatusMenu::buildStatusMenu);
+    connect(dictation_.get(), &DictationController::currentModelStatusTextChanged, statusMenu_.get(),
+            &StatusMenu::setModelStatusText);
+    statusItem_ = std::make_unique<StatusItem>(statusMenu_->menu());
     statusItem_->show();
+}
+
+void AppDelegate::showHub(const QString& tab)
+{
+    windows_->showHub(tab);
+}
+
+void AppDelegate::showScratchpad()
+{
+    windows_->showScratchpad();
+}
+
+void AppDelegate::toggleScratchpad()
+{
+    windows_->toggleScratchpad();
+}
+
+void AppDelegate::showOnboarding()
+{
+    windows_->showOnboardingIfNeeded(true);
+}
+
+void AppDelegate::checkForUpdates()
+{
+    UpdateManager::shared().checkForUpdates();
+}
+
+QString AppDelegate::currentModelStatusText() const
+{
+    return dictation_->currentModelStatusText();
+}
+
+bool AppDelegate::isRecording() const
+{
+    return audioCapture_.isRecording();
+}
+
+void AppDelegate::setHandsFreeMode(bool isHandsFree)
+{
+    dictation_->setHandsFreeMode(isHandsFree);
+}
+
+void AppDelegate::startDictation(bool isHandsFree)
+{
+    dictation_->handlePushToTalkStart(isHandsFree);
+}
+
+Async<> AppDelegate::stopDictation()
+{
+    return dictation_->handlePushToTalkStop();
 }

@@ -3,6 +3,7 @@
 #include "Base/Logger.h"
 #include "CoreAudioEngine/AudioCaptureService.h"
 #include "EllowmarchApp/ProgramWindows.h"
+#include "EllowmarchApp/ShellCommands.h"
 #include "FloatingHUD/HUDController.h"
 #include "LocalInference/LLMPostProcessor.h"
 #include "Platform/KeyEventTap.h"
@@ -12,16 +13,20 @@
 
 class AudioInput;
 class DictationController;
+class MenuCommands;
 class PreferencesManager;
+class QuitShortcutFilter;
 class ShortcutManager;
 class StatusItem;
+class StatusMenu;
 class WhisperEngine;
 
 // The program's application delegate: owns the long-lived services for the life of the
 // process, runs the start-up sequence once launching has finished, answers a reopen and
 // takes the key watch and the running tasks down at termination. The dictation itself is
-// its DictationController's. Main thread; one per process.
-class AppDelegate : public QObject {
+// its DictationController's; the menus' commands are its MenuCommands', which reach the
+// dictation and the windows through the delegate. Main thread; one per process.
+class AppDelegate : public QObject, public ShellCommands {
     Q_OBJECT
 
 public:
@@ -45,6 +50,8 @@ public:
     // A second launch without a URL: the hub on its History tab, whatever is visible.
     bool applicationShouldHandleReopen();
     void applicationWillTerminate();
+    // A URL of the program's own scheme that the desktop opened with it.
+    void handleGetURLEvent(const QString& url);
 
     DictationController& dictation() { return *dictation_; }
     HUDController& hudController() { return hudController_; }
@@ -52,12 +59,28 @@ public:
     LLMPostProcessor& llmPostProcessor() { return llmPostProcessor_; }
     PreferencesManager& preferences() { return preferences_; }
     ProgramWindows& windows() { return *windows_; }
+    // For the menu bar of the program's windows: MainMenu::build(menuCommands(), window).
+    MenuCommands& menuCommands() { return *menuCommands_; }
+    // The tray's menu; none without a tray.
+    StatusMenu* statusMenu() { return statusMenu_.get(); }
+
+    void showHub(const QString& tab) override;
+    void showScratchpad() override;
+    void toggleScratchpad() override;
+    void showOnboarding() override;
+    void checkForUpdates() override;
+    QString currentModelStatusText() const override;
+    bool isRecording() const override;
+    void setHandsFreeMode(bool isHandsFree) override;
+    void startDictation(bool isHandsFree) override;
+    Async<> stopDictation() override;
 
 private:
+    void setupLocalShortcutMonitor();
+    void setupUrlHandling();
     void setupStatusItem();
 
     Logger logger_{QStringLiteral("AppDelegate")};
-    std::unique_ptr<StatusItem> statusItem_;
     PreferencesManager& preferences_;
     AudioCaptureService audioCapture_;
     std::unique_ptr<ShortcutManager> shortcutManager_;
@@ -66,4 +89,8 @@ private:
     LLMPostProcessor llmPostProcessor_;
     std::unique_ptr<ProgramWindows> windows_;
     std::shared_ptr<DictationController> dictation_;
+    std::unique_ptr<MenuCommands> menuCommands_;
+    std::unique_ptr<QuitShortcutFilter> quitShortcutFilter_;
+    std::unique_ptr<StatusMenu> statusMenu_;
+    std::unique_ptr<StatusItem> statusItem_;
 };

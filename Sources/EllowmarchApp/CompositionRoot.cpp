@@ -18,6 +18,7 @@
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/QtSavePanel.h"
 #include "Platform/Linux/QtSystemSounds.h"
+#include "Platform/Linux/SingleInstanceUrlEvents.h"
 #include "Platform/Linux/X11ActivationPolicy.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/Linux/X11KeyEventTap.h"
@@ -29,7 +30,22 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
+#include <cstdio>
+
 namespace CompositionRoot {
+
+std::optional<int> claimSingleInstance(const QStringList& arguments)
+{
+    auto events = std::make_unique<SingleInstanceUrlEvents>(SingleInstanceUrlEvents::defaultSocketPath(),
+                                                            SingleInstanceUrlEvents::launchUrl(arguments));
+    switch (events->claim()) {
+    case SingleInstanceUrlEvents::Claim::primary: UrlEvents::setShared(events.release()); return std::nullopt;
+    case SingleInstanceUrlEvents::Claim::forwarded: return 0;
+    case SingleInstanceUrlEvents::Claim::failed: break;
+    }
+    std::fputs("Ellowmarch is running but did not take the request.\n", stderr);
+    return 1;
+}
 
 void installSystemInstances()
 {

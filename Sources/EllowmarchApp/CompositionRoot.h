@@ -2,11 +2,18 @@
 
 #include "EllowmarchApp/AppDelegate.h"
 
+#include <optional>
+
 // The one place that builds the operating system's implementations and installs them as
 // the process-wide instances (Workspace::shared(), Scheduler::main(), ...). Nothing else
 // constructs them, so code that runs without them installed, as unit tests do, fails
 // loudly instead of reaching the desktop.
 namespace CompositionRoot {
+
+// Main thread, once, first of all: this launch becomes the running program, whose URL events
+// it installs, or hands its URL (arguments[1]) to the program that runs already. None to go
+// on; otherwise the exit status this launch ends with.
+std::optional<int> claimSingleInstance(const QStringList& arguments);
 
 // Main thread, once, after the QApplication exists and before anything asks for an
 // instance. The instances stay until the process ends: worker threads and Qt's own

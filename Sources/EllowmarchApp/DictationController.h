@@ -84,6 +84,8 @@ public:
 
     bool isProcessing() const { return isProcessing_; }
     bool isHandsFreeMode() const { return isHandsFreeMode_; }
+    // A hands-free recording goes on when the trigger key is released.
+    void setHandsFreeMode(bool isHandsFree) { isHandsFreeMode_ = isHandsFree; }
     const std::optional<DeepContext>& currentDeepContext() const { return currentDeepContext_; }
     bool isPermissionRecoveryPolling() const { return permissionRecoveryTimer_.has_value(); }
     std::optional<quint32> scratchpadHotKeyIdentifier() const { return scratchpadHotKeyIdentifier_; }

@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
-// The program's icon in the system tray and the menu it opens. Only shown where a tray
-// exists; the menu's texts are chosen when the item is built.
+class QMenu;
+
+// The program's icon in the system tray. Both a right and a left click open its menu,
+// which the item shows but does not own. Only shown where a tray exists.
 class StatusItem : public QObject {
     Q_OBJECT
 
 public:
-    explicit StatusItem(QObject* parent = nullptr);
+    explicit StatusItem(QMenu& menu, QObject* parent = nullptr);
 
     void show();
 
-signals:
-    void quitRequested();
-
 private:
-    QMenu menu_;
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+
+    QMenu& menu_;
     QSystemTrayIcon trayIcon_;
 };

@@ -18,6 +18,12 @@ QIcon symbol(const char* themeName)
     return QIcon::fromTheme(QString::fromLatin1(themeName));
 }
 
+// A menu reads a single ampersand as the mark of the item's access key.
+QString shownAsWritten(QString title)
+{
+    return title.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace
 
 StatusMenu::StatusMenu(MenuCommands& commands, PreferencesManager& preferences, ShellCommands& shell)
@@ -88,12 +94,12 @@ void StatusMenu::buildStatusMenu()
 void StatusMenu::setModelStatusText(const QString& text)
 {
     if (modelStatusMenuItem_)
-        modelStatusMenuItem_->setText(text);
+        modelStatusMenuItem_->setText(shownAsWritten(text));
 }
 
 QAction* StatusMenu::addItem(const QString& title, void (MenuCommands::*command)())
 {
-    auto* item = new QAction(title, generation_);
+    auto* item = new QAction(shownAsWritten(title), generation_);
     if (command)
         connect(item, &QAction::triggered, &commands_, command);
     menu_.addAction(item);
@@ -102,7 +108,7 @@ QAction* StatusMenu::addItem(const QString& title, void (MenuCommands::*command)
 
 QAction* StatusMenu::addCheckItem(const QString& title, bool checked, void (MenuCommands::*command)(QAction*))
 {
-    auto* item = new QAction(title, generation_);
+    auto* item = new QAction(shownAsWritten(title), generation_);
     item->setCheckable(true);
     item->setChecked(checked);
     connect(item, &QAction::triggered, &commands_, [this, item, command] { (commands_.*command)(item); });

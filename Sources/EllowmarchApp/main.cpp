@@ -22,6 +22,8 @@ int main(int argc, char** argv)
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (const std::optional<int> status = CompositionRoot::claimSingleInstance(QApplication::arguments()))
+        return *status;
     CompositionRoot::installSystemInstances();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});

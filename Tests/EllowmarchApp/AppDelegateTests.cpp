@@ -4,6 +4,7 @@
 #include "Base/PreferredLanguages.h"
 #include "EllowmarchApp/DictationController.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
+#include "Platform/Testing/FakeUrlEvents.h"
 #include "Support/QStringPrinting.h"
 
 namespace {
@@ -62,6 +63,7 @@ protected:
     FakeActivationPolicy activationPolicy_;
     FakeKeyboardAccess keyboardAccess_;
     FakeComputeRuntime computeRuntime_;
+    FakeUrlEvents urlEvents_;
     FakeHotKeySystem* hotKeySystem_ = new FakeHotKeySystem;
     GlobalHotKeyCenter hotKeys_{std::unique_ptr<FakeHotKeySystem>(hotKeySystem_)};
     PreferencesManager preferences_{defaults_, sounds_};
@@ -115,6 +117,20 @@ TEST_F(AppDelegateTest, TerminationStopsTheKeyWatchAndTakesOffOnlyARegisteredHot
     EXPECT_EQ(hotKeySystem_->active().size(), 1u);
     second.applicationWillTerminate();
     EXPECT_TRUE(hotKeySystem_->active().empty());
+}
+
+TEST_F(AppDelegateTest, UrlsAndReopenRequestsReachTheWindows)
+{
+    onboardingCompleted_ = true;
+    launch();
+    windows_->requests.clear();
+    for (const char* url : {"ellowmarch://hub?tab=settings", "ellowmarch://Scratchpad", "ellowmarch://onboarding",
+                            "ellowmarch://hub?tab=Settings", "mailto:someone"})
+        ASSERT_TRUE(urlEvents_.open(QString::fromLatin1(url)));
+    ASSERT_TRUE(urlEvents_.reopen());
+    EXPECT_EQ(windows_->requests,
+              QStringList({"hub settings", "scratchpad", "onboarding 1", "hub history", "history"}));
+    EXPECT_EQ(log_.messages("AppDelegate").filter("URL-Event empfangen").size(), 4);
 }
 
 } // namespace

@@ -41,6 +41,8 @@
 class RecordingWindows : public ProgramWindows {
 public:
     void showHistory() override { requests << QStringLiteral("history"); }
+    void showHub(const QString& tab) override { requests << QStringLiteral("hub ") + tab; }
+    void showScratchpad() override { requests << QStringLiteral("show scratchpad"); }
     void toggleScratchpad() override { requests << QStringLiteral("scratchpad"); }
     bool isOnboardingCompleted() const override { return onboardingCompleted; }
     void showOnboardingIfNeeded(bool force) override { requests << QStringLiteral("onboarding %1").arg(force); }

@@ -24,7 +24,7 @@ QStringList describe(const QMenu& menu)
             lines << QStringLiteral("---");
             continue;
         }
-        QString line = item->text();
+        QString line = QString(item->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         if (!item->shortcut().isEmpty())
             line += QStringLiteral(" [") + item->shortcut().toString() + u']';
         if (item->isCheckable())
