@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -33,11 +34,14 @@ bool catchesSignals(qint64 pid, std::initializer_list<int> signalNumbers)
     return false;
 }
 
-// The program on a session bus of its own, so tray hosts of other tests never see it.
-void startProgram(QProcess& program, const PrivateSessionBus& bus)
+// The program on a session bus of its own, so tray hosts of other tests never see it, and
+// with a runtime folder of its own (the folder of a test), so no other running program takes
+// the launch.
+void startProgram(QProcess& program, const PrivateSessionBus& bus, const QTemporaryDir& runtime)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
     // The speech model it fetches at start comes from nowhere: tests never reach the network.
     environment.insert(QStringLiteral("HF_ENDPOINT"), QStringLiteral("http://127.0.0.1:9"));
@@ -107,8 +111,9 @@ TEST(EllowmarchProgramTest, StaysRunningWithoutATrayUntilATerminationSignalEndsI
         SCOPED_TRACE(strsignal(signalNumber));
         PrivateSessionBus bus;
         ASSERT_TRUE(bus.isRunning());
+        QTemporaryDir runtime;
         QProcess program;
-        startProgram(program, bus);
+        startProgram(program, bus, runtime);
         ASSERT_TRUE(program.waitForStarted(5000));
         bool ready = false;
         for (int i = 0; i < 200 && !ready && program.state() == QProcess::Running; ++i) {
@@ -135,8 +140,9 @@ TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
 
+    QTemporaryDir runtime;
     QProcess program;
-    startProgram(program, bus);
+    startProgram(program, bus, runtime);
     ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
     const QString owner = registered.first().first().toString();
 
@@ -151,6 +157,11 @@ TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
     std::map<QString, int> idsByLabel;
     collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
+    for (const char* label : {"Ellowmarch Hub...", "Paste Latest Transcript", "Scratchpad...", "Dictation Key",
+                              "Right Option (\u2325 Option)", "Language", "Auto-Detect", "All Languages",
+                              "Whisper Model", "Large-v3-Turbo (Highest accuracy, ~950MB)", "Center HUD Position",
+                              "Setup Assistant...", "Show in Dock", "Check for Updates..."})
+        EXPECT_TRUE(idsByLabel.contains(QString::fromUtf8(label))) << label;
     ASSERT_TRUE(idsByLabel.contains(QStringLiteral("Quit Ellowmarch")));
 
     QDBusMessage click = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
