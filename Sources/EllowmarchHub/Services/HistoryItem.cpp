@@ -1,8 +1,8 @@
 #include "EllowmarchHub/Services/HistoryItem.h"
 
+#include "Base/Text.h"
 #include "EllowmarchHub/Services/OrderedJsonObject.h"
 #include "EllowmarchHub/Services/UuidText.h"
-#include "Base/Text.h"
 
 #include <QJsonObject>
 #include <cmath>
@@ -16,8 +16,14 @@ double secondsSinceReferenceDate(const QDateTime& time)
     return double(time.toMSecsSinceEpoch() - referenceDate * 1000) / 1000.0;
 }
 
-QDateTime fromSecondsSinceReferenceDate(double seconds)
+// Nothing for a time so far out that milliseconds no longer convert exactly (beyond
+// 30,000 years): such a file was not written by a clock.
+std::optional<QDateTime> fromSecondsSinceReferenceDate(const QJsonValue& value)
 {
+    constexpr double limit = 1e12;
+    const double seconds = value.toDouble();
+    if (!value.isDouble() || !(std::abs(seconds) <= limit))
+        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)) + referenceDate * 1000, Qt::UTC);
 }
 
@@ -72,18 +78,18 @@ std::optional<HistoryItem> HistoryItem::fromJson(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<QUuid> id = UuidText::parse(object.value(QLatin1String("id")));
-    const QJsonValue timestamp = object.value(QLatin1String("timestamp"));
+    const std::optional<QDateTime> timestamp = fromSecondsSinceReferenceDate(object.value(QLatin1String("timestamp")));
     const QJsonValue text = object.value(QLatin1String("text"));
     const QJsonValue rawText = object.value(QLatin1String("rawText"));
     const QJsonValue appName = object.value(QLatin1String("appName"));
     const std::optional<qint64> wordCount = integer(object.value(QLatin1String("wordCount")));
     const QJsonValue isCommandMode = object.value(QLatin1String("isCommandMode"));
     const QJsonValue duration = object.value(QLatin1String("durationSeconds"));
-    if (!id || !timestamp.isDouble() || !text.isString() || !rawText.isString() || !appName.isString() || !wordCount
+    if (!id || !timestamp || !text.isString() || !rawText.isString() || !appName.isString() || !wordCount
         || !isCommandMode.isBool() || !(duration.isUndefined() || duration.isNull() || duration.isDouble()))
         return std::nullopt;
     return HistoryItem{*id,
-                       fromSecondsSinceReferenceDate(timestamp.toDouble()),
+                       *timestamp,
                        text.toString(),
                        rawText.toString(),
                        appName.toString(),

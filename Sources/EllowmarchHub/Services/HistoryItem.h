@@ -32,7 +32,7 @@ struct HistoryItem {
     // the time as seconds since 2001-01-01 00:00 UTC, no "durationSeconds" without one.
     QByteArray toJson() const;
     // Nothing when a key other than "durationSeconds" is missing or any key has the wrong
-    // type, or the id is no UUID; other keys are ignored.
+    // type, the id is no UUID or the time lies beyond 30,000 years; other keys are ignored.
     static std::optional<HistoryItem> fromJson(const QJsonValue& value);
 
     bool operator==(const HistoryItem&) const = default;

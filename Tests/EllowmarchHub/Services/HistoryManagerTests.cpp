@@ -157,6 +157,7 @@ TEST_F(HistoryManagerTest, AnUnreadableFileIsKeptAsideAndTheHistoryStartsEmpty)
         '[' + replaced(R"("wordCount":2)", R"("wordCount":2.5)") + ']',
         '[' + replaced(R"("isCommandMode":true)", R"("isCommandMode":1)") + ']',
         '[' + replaced(R"("durationSeconds":1.25)", R"("durationSeconds":"1.25")") + ']',
+        '[' + replaced("757382400.5", "1e300") + ']',
         '[' + valid,
         valid,
         "",
