@@ -62,8 +62,11 @@ TEST(AppImageInstallation, PutsTheStagedFileInPlaceWithTheImagesPermissions)
     const AppImageInstallation installation(image);
 
     auto staged = installation.createStagingFile();
+    // Qt may open the file unnamed (O_TMPFILE) and link it into the folder only when asked
+    // for its name, so the name is asked for before the folder is listed.
+    const QString stagedName = QFileInfo(staged->fileName()).fileName();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({QFileInfo(staged->fileName()).fileName(), "Ellowmarch.AppImage"}));
+              QStringList({stagedName, "Ellowmarch.AppImage"}));
     EXPECT_EQ(TestFiles::mode(staged->fileName()), 0600u);
 
     staged->write("new program");
