@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 // Opens any settings file, changes one value and opens the rewritten file again: every
 // value reads the same as before the rewrite.
@@ -43,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UserDefaults after(path);
     const QJsonObject stored =
         QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))).object();
-    for (const QString& key : stored.keys() << changedKey) {
+    QStringList keys = stored.keys();
+    keys << changedKey;
+    for (const QString& key : std::as_const(keys)) {
         if (!sameValues(before, after, key))
             std::abort();
     }
