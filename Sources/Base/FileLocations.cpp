@@ -91,7 +91,8 @@ void FileLocations::removeStaleTemporaryFiles(const QString& path)
     const QFileInfoList candidates =
         target.dir().entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& candidate : candidates) {
-        const QStringView suffix = QStringView(candidate.fileName()).mid(prefix.size());
+        const QString name = candidate.fileName();
+        const QStringView suffix = QStringView(name).mid(prefix.size());
         if (std::all_of(suffix.begin(), suffix.end(), isAsciiAlphanumeric))
             QFile::remove(candidate.filePath());
     }

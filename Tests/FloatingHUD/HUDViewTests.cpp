@@ -29,7 +29,12 @@ protected:
         scheduler.makeMain();
         PreferredLanguages::setOverride(QStringList{"en-US"});
     }
-    void TearDown() override { PreferredLanguages::setOverride(std::nullopt); }
+    // The model's timers outlive it; running them lets their tasks end.
+    void TearDown() override
+    {
+        scheduler.runAll();
+        PreferredLanguages::setOverride(std::nullopt);
+    }
 
     void click(HUDView& view, Kind button)
     {
