@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Regex groups(QStringLiteral("(\\w)(\\w)?(x)?|(\\s+)"));
     groups.replaceAll(text, replacementTemplate);
 
-    const Regex literal(Regex::escape(input), Regex::CaseInsensitive);
+    const Regex literal(Regex::escape(input), Regex::caseInsensitive);
     const auto match = literal.firstMatch(input);
     if (!input.isEmpty() && (!match || match->start() != 0 || match->length() != input.size()))
         std::abort();
