@@ -2,9 +2,12 @@
 
 #include "Base/PreferredLanguages.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -121,7 +124,10 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
     entry.localizedName = localizedValue(*keys, QStringLiteral("Name"));
     if (const QString name = keys->value(QStringLiteral("Name")); !name.isEmpty())
         entry.name = name;
+    if (const QString icon = keys->value(QStringLiteral("Icon")); !icon.isEmpty())
+        entry.icon = icon;
     entry.hidden = keys->value(QStringLiteral("Hidden")) == QLatin1String("true");
+    entry.noDisplay = keys->value(QStringLiteral("NoDisplay")) == QLatin1String("true");
     entry.autostartEnabled = keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
     return entry;
 }
@@ -144,6 +150,25 @@ std::optional<DesktopEntry> DesktopEntry::find(const QString& id)
         }
     }
     return std::nullopt;
+}
+
+QStringList DesktopEntry::installedPaths()
+{
+    QSet<QString> seen;
+    QStringList paths;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        QDirIterator files(folder, {QStringLiteral("*") + suffix}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            // The id of a file in a sub-folder joins the folders with "-".
+            const QString id = QDir(folder).relativeFilePath(path).chopped(suffix.size()).replace(u'/', u'-');
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                paths << path;
+            }
+        }
+    }
+    return paths;
 }
 
 QString DesktopEntry::execValue(const QStringList& arguments)

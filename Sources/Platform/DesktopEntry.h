@@ -12,8 +12,12 @@ struct DesktopEntry {
     std::optional<QString> localizedName;
     // The untranslated "Name".
     std::optional<QString> name;
+    // The "Icon" value: a theme icon's name or an absolute path.
+    std::optional<QString> icon;
     // "Hidden=true": the entry counts as deleted.
     bool hidden = false;
+    // "NoDisplay=true": installed, but not shown in menus of applications.
+    bool noDisplay = false;
     // False with "X-GNOME-Autostart-enabled=false", GNOME's switch for a login item.
     bool autostartEnabled = true;
 
@@ -21,6 +25,9 @@ struct DesktopEntry {
     static std::optional<DesktopEntry> read(const QString& path);
     // The installed application with this desktop file id, searched in the XDG data folders.
     static std::optional<DesktopEntry> find(const QString& id);
+    // The paths of the installed applications' .desktop files, one per id: the first of
+    // the XDG data folders wins, as it does for find().
+    static QStringList installedPaths();
 
     // A command line as the value of an Exec key: each argument quoted where the Desktop
     // Entry rules ask for it, "%" doubled, and the value escapes applied, so a program path

@@ -102,3 +102,26 @@ TEST_F(DesktopEntryTest, ReadsWhetherAnEntryIsHiddenOrSwitchedOffAsALoginItem)
 }
 
 } // namespace
+
+TEST_F(DesktopEntryTest, InstalledApplicationsAreListedOnceWithTheUsersCopyFirst)
+{
+    const QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toUtf8());
+    QDir().mkpath(system.filePath("applications/vendor"));
+    for (const QString& name : {QString("org.example.Mail.desktop"), QString("vendor/editor.desktop")}) {
+        QFile file(system.filePath("applications/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nName=System\n");
+    }
+    install("org.example.Mail.desktop", "[Desktop Entry]\nName=Mail\nIcon=mail-client\nNoDisplay=true\n");
+
+    const QStringList paths = DesktopEntry::installedPaths();
+    qputenv("XDG_DATA_DIRS", previousDataDirs);
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_TRUE(paths.contains(home.filePath("applications/org.example.Mail.desktop")));
+    EXPECT_TRUE(paths.contains(system.filePath("applications/vendor/editor.desktop")));
+    const auto mail = DesktopEntry::read(home.filePath("applications/org.example.Mail.desktop"));
+    EXPECT_EQ(mail->icon, "mail-client");
+    EXPECT_TRUE(mail->noDisplay);
+}
