@@ -241,6 +241,11 @@ std::optional<CustomShortcutModel> CustomShortcutModel::from(const QKeyEvent& ev
     return from(static_cast<quint16>(key.value), eventFlags(event.modifiers()), characters);
 }
 
+bool CustomShortcutModel::isModifierKeyPress(const QKeyEvent& event)
+{
+    return isModifierKey(event.key());
+}
+
 std::optional<CustomShortcutModel> CustomShortcutModel::from(quint16 keyCode, quint64 modifierFlags,
                                                              const std::optional<QString>& charactersIgnoringModifiers)
 {

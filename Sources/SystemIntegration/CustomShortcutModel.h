@@ -50,6 +50,9 @@ struct CustomShortcutModel {
     // From a key press: none unless Shift, Control, Option or Command is held, and none for
     // a modifier key pressed on its own.
     static std::optional<CustomShortcutModel> from(const QKeyEvent& event);
+    // Whether the press is of a modifier key alone (Shift, Ctrl, Alt, Super, Caps Lock...),
+    // which only changes the modifiers of the keys pressed with it.
+    static bool isModifierKeyPress(const QKeyEvent& event);
     static std::optional<CustomShortcutModel> from(quint16 keyCode, quint64 modifierFlags,
                                                    const std::optional<QString>& charactersIgnoringModifiers);
 

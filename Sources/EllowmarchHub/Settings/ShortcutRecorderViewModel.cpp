@@ -10,25 +10,6 @@
 
 namespace {
 
-// A modifier pressed on its own only changes the modifiers; it is no key of a shortcut.
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock: return true;
-    default: return false;
-    }
-}
-
 MacKeyCode macKeyCode(const QKeyEvent& event)
 {
     const quint32 scanCode = event.nativeScanCode();
@@ -140,7 +121,7 @@ bool ShortcutRecorderViewModel::eventFilter(QObject* watched, QEvent* event)
 
 void ShortcutRecorderViewModel::handleKeyPress(const QKeyEvent& event)
 {
-    if (isModifierKey(event.key()))
+    if (CustomShortcutModel::isModifierKeyPress(event))
         return;
     const MacKeyCode key = macKeyCode(event);
     if (key == MacKeyCode::escape) {
