@@ -7,6 +7,7 @@
 #include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
+#include "Platform/Linux/DesktopSystemSettings.h"
 #include "Platform/Linux/FFmpegMediaDecoder.h"
 #include "Platform/Linux/FreedesktopFileViewer.h"
 #include "Platform/Linux/LinuxSystemInfo.h"
@@ -60,6 +61,7 @@ void installSystemInstances()
     SyntheticKeyboard::setShared(new XTestKeyboard);
     Pasteboard::setGeneral(new QtPasteboard);
     MicrophoneAccess::setShared(new PulseAudioMicrophoneAccess);
+    SystemSettings::setShared(new DesktopSystemSettings);
     ComputeRuntime::setShared(new CpuComputeRuntime);
     MediaDecoder::setShared(new FFmpegMediaDecoder);
     GlobalHotKeyCenter::setShared(new GlobalHotKeyCenter(std::make_unique<X11HotKeySystem>()));

@@ -1,0 +1,50 @@
+#include "EllowmarchHub/Onboarding/OnboardingSettings.h"
+
+#include "Base/NotificationCenter.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/UserDefaults.h"
+#include "EllowmarchHub/Onboarding/OnboardingSteps.h"
+#include "LocalInference/WhisperEngine.h"
+#include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/TriggerKey.h"
+
+OnboardingSettings::OnboardingSettings(UserDefaults& defaults, QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      defaultLanguageRaw_(OnboardingSteps::defaultLanguageRaw(PreferredLanguages::current()))
+{
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == triggerKeyKey)
+            emit triggerKeyRawChanged();
+        else if (key == languageKey)
+            emit languageRawChanged();
+    });
+}
+
+QString OnboardingSettings::triggerKeyRaw() const
+{
+    return defaults_.string(triggerKeyKey).value_or(QStringLiteral("fn"));
+}
+
+QString OnboardingSettings::languageRaw() const
+{
+    return defaults_.string(languageKey).value_or(defaultLanguageRaw_);
+}
+
+void OnboardingSettings::applyLanguage(const TranscriptionLanguage& language)
+{
+    defaults_.setString(languageKey, language.rawValue());
+    WhisperEngine::shared().setLanguage(language);
+}
+
+void OnboardingSettings::commitLanguage()
+{
+    applyLanguage(OnboardingSteps::languageFromRaw(languageRaw()));
+}
+
+void OnboardingSettings::selectTriggerKey(const QString& triggerKeyRaw)
+{
+    defaults_.setString(triggerKeyKey, triggerKeyRaw);
+    NotificationCenter::defaultCenter().post(NotificationNames::ellowMarchTriggerKeyChanged,
+                                             TriggerKey::fromRawValue(triggerKeyRaw));
+}
