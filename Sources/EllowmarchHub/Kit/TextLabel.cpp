@@ -36,7 +36,9 @@ void TextLabel::setFont(const QFont& font)
 void TextLabel::setWordWrap(bool wrap)
 {
     wrap_ = wrap;
+    // A fixed height would hold a wrapping label to the one line of its size hint.
     QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
     changed();

@@ -1,6 +1,7 @@
 #include "EllowmarchHub/Kit/ToggleSwitch.h"
 
 #include "EllowmarchHub/Kit/RoundedRect.h"
+#include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
 
 #include <QPainter>

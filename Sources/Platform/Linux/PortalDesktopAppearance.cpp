@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -47,7 +48,7 @@ PortalDesktopAppearance::PortalDesktopAppearance(const QString& service, QDBusCo
     if (overridden())
         return;
     bus_.connect(service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(settingChanged(QString, QString, QDBusVariant)));
+                 SLOT(settingChanged(QDBusMessage)));
     readFromPortal(service);
 }
 
@@ -64,11 +65,11 @@ void PortalDesktopAppearance::readFromPortal(const QString& service)
     });
 }
 
-void PortalDesktopAppearance::settingChanged(const QString& settingsNamespace, const QString& key,
-                                             const QDBusVariant& value)
+void PortalDesktopAppearance::settingChanged(const QDBusMessage& message)
 {
-    if (settingsNamespace == appearanceNamespace && key == colorSchemeKey)
-        apply(value.variant());
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == appearanceNamespace && arguments[1].toString() == colorSchemeKey)
+        apply(arguments[2]);
 }
 
 void PortalDesktopAppearance::apply(const QVariant& portalValue)

@@ -3,7 +3,7 @@
 #include "Platform/DesktopAppearance.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 
 // The desktop portal's "color-scheme" setting, followed through its change signal. The
 // portal is asked without blocking: until it answers, and whenever no portal runs, the
@@ -23,7 +23,9 @@ public:
     ColorScheme colorScheme() const override { return scheme_; }
 
 private slots:
-    void settingChanged(const QString& settingsNamespace, const QString& key, const QDBusVariant& value);
+    // Takes the whole message: a slot with the signal's own argument types is refused by
+    // QtDBus here, and the arguments are checked by hand anyway.
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void readFromPortal(const QString& service);

@@ -36,18 +36,17 @@ TEST(FlowLayout, ChildrenWrapOnlyWhenTheyWouldPassTheRightEdge)
 
 TEST(FlowLayout, WithoutAWidthTheRowsWrapAt500)
 {
-    std::vector<QSizeF> sizes(6, QSizeF(100, 20));
-    FlowLayout layout(8);
-    std::vector<std::unique_ptr<QWidget>> children;
-    for (const QSizeF& size : sizes) {
-        children.push_back(std::make_unique<QWidget>());
-        children.back()->setFixedSize(size.toSize());
-        layout.addWidget(children.back().get());
+    QWidget parent;
+    auto* layout = new FlowLayout(8, &parent);
+    for (int i = 0; i < 6; ++i) {
+        auto* child = new QWidget(&parent);
+        child->setFixedSize(100, 20);
+        layout->addWidget(child);
     }
-    EXPECT_EQ(layout.sizeHint(), QSize(500, 48));
-    EXPECT_TRUE(layout.hasHeightForWidth());
-    EXPECT_EQ(layout.heightForWidth(316), 48);
-    EXPECT_EQ(layout.heightForWidth(315), 68);
+    EXPECT_EQ(layout->sizeHint(), QSize(500, 48));
+    EXPECT_TRUE(layout->hasHeightForWidth());
+    EXPECT_EQ(layout->heightForWidth(316), 48);
+    EXPECT_EQ(layout->heightForWidth(315), 76);
 
     FlowLayout empty(8);
     EXPECT_EQ(empty.sizeHint(), QSize(500, 0));

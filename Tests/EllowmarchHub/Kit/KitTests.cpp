@@ -6,6 +6,7 @@
 #include "Platform/Testing/FakeDesktopAppearance.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QRawFont>
 #include <QTest>
 #include <gtest/gtest.h>
