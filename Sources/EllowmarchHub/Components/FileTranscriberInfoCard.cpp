@@ -11,10 +11,10 @@ using Role = EllowmarchTheme::Role;
 
 FileTranscriberInfoCard::FileTranscriberInfoCard(const QString& icon, const QString& title, const QString& subtitle,
                                                  QWidget* parent)
-    : CardFrame({.borderWidth = 0.75, .radius = 10}, parent)
-    , symbol_(new SymbolLabel(icon, 16, ThemeColor::of(Role::primaryAccent)))
-    , title_(new TextLabel(title, HubFont::system(13, QFont::DemiBold), ThemeColor::of(Role::textPrimary)))
-    , subtitle_(new TextLabel(subtitle, HubFont::system(11.5), ThemeColor::of(Role::textSecondary)))
+    : CardFrame({.borderWidth = 0.75, .radius = 10}, parent),
+      symbol_(new SymbolLabel(icon, 16, ThemeColor::of(Role::primaryAccent))),
+      title_(new TextLabel(title, HubFont::system(13, QFont::DemiBold), ThemeColor::of(Role::textPrimary))),
+      subtitle_(new TextLabel(subtitle, HubFont::system(11.5), ThemeColor::of(Role::textSecondary)))
 {
     symbol_->setFrameSize({24, 24});
     title_->setWordWrap(true);

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <cmath>
 
-FlowLayout::Arrangement FlowLayout::arrange(const std::vector<QSizeF>& sizes, double left, double top,
-                                            double rightEdge, double spacing)
+FlowLayout::Arrangement FlowLayout::arrange(const std::vector<QSizeF>& sizes, double left, double top, double rightEdge,
+                                            double spacing)
 {
     Arrangement result;
     double x = left;

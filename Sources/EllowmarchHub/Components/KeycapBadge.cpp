@@ -28,11 +28,11 @@ QColor white(double alpha)
 } // namespace
 
 KeycapBadge::KeycapBadge(QString keyText, double size, bool isHighlighted, QWidget* parent)
-    : QWidget(parent)
-    , keyText_(std::move(keyText))
-    , size_(size)
-    , isHighlighted_(isHighlighted)
-    , font_(HubFont::system(size, QFont::DemiBold, HubFont::Design::rounded))
+    : QWidget(parent),
+      keyText_(std::move(keyText)),
+      size_(size),
+      isHighlighted_(isHighlighted),
+      font_(HubFont::system(size, QFont::DemiBold, HubFont::Design::rounded))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     DropShadow::apply(*this, 0.08, 2, {0, 1.5});
@@ -88,7 +88,8 @@ void KeycapBadge::paintEvent(QPaintEvent*)
     painter.fillPath(shape, face);
 
     painter.setFont(font_);
-    painter.setPen(isHighlighted_ ? QColor(Qt::white) : EllowmarchTheme::color(EllowmarchTheme::Role::textPrimary, appearance));
+    painter.setPen(isHighlighted_ ? QColor(Qt::white)
+                                  : EllowmarchTheme::color(EllowmarchTheme::Role::textPrimary, appearance));
     painter.drawText(bounds, Qt::AlignCenter, keyText_);
 
     QLinearGradient edge(bounds.topLeft(), bounds.bottomLeft());

@@ -19,8 +19,9 @@ std::optional<QString> run(const Request& request, QWidget* parent)
     if (overridden())
         return overridden()(request);
     const QString directory = request.directory.isEmpty() ? QDir::homePath() : request.directory;
-    const QString path = QFileDialog::getSaveFileName(parent, request.title, QDir(directory).filePath(request.suggestedName),
-                                                      request.nameFilters.join(QStringLiteral(";;")));
+    const QString path =
+        QFileDialog::getSaveFileName(parent, request.title, QDir(directory).filePath(request.suggestedName),
+                                     request.nameFilters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 SwitchRow::SwitchRow(const QString& title, const QString& help, QWidget* parent)
-    : QWidget(parent)
-    , title_(new TextLabel(title, HubFont::system(13, QFont::Medium), ThemeColor::of(EllowmarchTheme::Role::textPrimary)))
-    , help_(new TextLabel(help, HubFont::system(11), ThemeColor::of(EllowmarchTheme::Role::textSecondary)))
-    , switch_(new ToggleSwitch)
+    : QWidget(parent),
+      title_(
+          new TextLabel(title, HubFont::system(13, QFont::Medium), ThemeColor::of(EllowmarchTheme::Role::textPrimary))),
+      help_(new TextLabel(help, HubFont::system(11), ThemeColor::of(EllowmarchTheme::Role::textSecondary))),
+      switch_(new ToggleSwitch)
 {
     title_->setWordWrap(true);
     help_->setWordWrap(true);

@@ -33,8 +33,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double position = knob_.state() == QAbstractAnimation::Running ? knob_.currentValue().toDouble()
-                                                                         : (isChecked() ? 1.0 : 0.0);
+    const double position =
+        knob_.state() == QAbstractAnimation::Running ? knob_.currentValue().toDouble() : (isChecked() ? 1.0 : 0.0);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = track.height() / 2;
 

@@ -61,6 +61,7 @@ QColor color(Role role)
     return color(role, currentAppearance());
 }
 
+// clang-format off
 QColor canvasBackground() { return color(Role::canvasBackground); }
 QColor cardBackground() { return color(Role::cardBackground); }
 QColor surfaceSubtle() { return color(Role::surfaceSubtle); }
@@ -72,6 +73,7 @@ QColor actionButtonForeground() { return color(Role::actionButtonForeground); }
 QColor primaryAccent() { return color(Role::primaryAccent); }
 QColor subtleBadgeBackground() { return color(Role::subtleBadgeBackground); }
 QColor sidebarSelectedBackground() { return color(Role::sidebarSelectedBackground); }
+// clang-format on
 
 QPalette palette(Appearance appearance)
 {

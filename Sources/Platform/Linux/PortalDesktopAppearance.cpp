@@ -68,7 +68,8 @@ void PortalDesktopAppearance::readFromPortal(const QString& service)
 void PortalDesktopAppearance::settingChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (arguments.size() == 3 && arguments[0].toString() == appearanceNamespace && arguments[1].toString() == colorSchemeKey)
+    if (arguments.size() == 3 && arguments[0].toString() == appearanceNamespace
+        && arguments[1].toString() == colorSchemeKey)
         apply(arguments[2]);
 }
 

@@ -15,16 +15,59 @@ namespace {
 
 // Every symbol the program's windows name.
 const char* const symbolsInUse[] = {
-    "accessibility", "app.fill", "arrow.clockwise", "arrow.counterclockwise", "arrow.down.circle", "arrow.down.doc",
-    "arrow.right", "arrow.triangle.2.circlepath", "arrow.triangle.2.circlepath.circle", "arrow.up.right",
-    "captions.bubble", "character.book.closed", "checkmark", "checkmark.circle.fill", "chevron.left",
-    "chevron.left.forwardslash.chevron.right", "circle", "clock.arrow.circlepath", "cpu", "doc.on.clipboard",
-    "doc.on.doc", "doc.text.magnifyingglass", "exclamationmark.circle.fill", "exclamationmark.triangle.fill",
-    "folder", "gearshape", "globe", "hand.raised.slash", "hand.tap", "keyboard", "lock.shield", "macwindow",
-    "magnifyingglass", "message.fill", "mic.fill", "music.note", "note.text", "plus.circle",
-    "shield.lefthalf.filled", "shield.slash", "slash.circle", "sparkles", "square.and.arrow.up", "stethoscope",
-    "stop.fill", "text.bubble", "trash", "wand.and.stars", "waveform", "waveform.badge.plus", "waveform.path",
-    "xmark", "xmark.circle.fill",
+    "accessibility",
+    "app.fill",
+    "arrow.clockwise",
+    "arrow.counterclockwise",
+    "arrow.down.circle",
+    "arrow.down.doc",
+    "arrow.right",
+    "arrow.triangle.2.circlepath",
+    "arrow.triangle.2.circlepath.circle",
+    "arrow.up.right",
+    "captions.bubble",
+    "character.book.closed",
+    "checkmark",
+    "checkmark.circle.fill",
+    "chevron.left",
+    "chevron.left.forwardslash.chevron.right",
+    "circle",
+    "clock.arrow.circlepath",
+    "cpu",
+    "doc.on.clipboard",
+    "doc.on.doc",
+    "doc.text.magnifyingglass",
+    "exclamationmark.circle.fill",
+    "exclamationmark.triangle.fill",
+    "folder",
+    "gearshape",
+    "globe",
+    "hand.raised.slash",
+    "hand.tap",
+    "keyboard",
+    "lock.shield",
+    "macwindow",
+    "magnifyingglass",
+    "message.fill",
+    "mic.fill",
+    "music.note",
+    "note.text",
+    "plus.circle",
+    "shield.lefthalf.filled",
+    "shield.slash",
+    "slash.circle",
+    "sparkles",
+    "square.and.arrow.up",
+    "stethoscope",
+    "stop.fill",
+    "text.bubble",
+    "trash",
+    "wand.and.stars",
+    "waveform",
+    "waveform.badge.plus",
+    "waveform.path",
+    "xmark",
+    "xmark.circle.fill",
 };
 
 TEST(SymbolIcon, EverySymbolInUseIsAGlyphOfTheInstalledFont)
@@ -96,7 +139,8 @@ TEST(SymbolButton, TheLabelIsTheButtonAndAClickDoesNotTakeTheFocus)
 
     SymbolButton button("Export", look);
     const QFontMetricsF metrics(look.font);
-    EXPECT_EQ(button.sizeHint().width(), std::ceil(SymbolIcon::extent(11) + 4 + metrics.horizontalAdvance("Export") + 10));
+    EXPECT_EQ(button.sizeHint().width(),
+              std::ceil(SymbolIcon::extent(11) + 4 + metrics.horizontalAdvance("Export") + 10));
     EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
 }
 

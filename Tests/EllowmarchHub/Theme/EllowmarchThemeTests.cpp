@@ -87,7 +87,8 @@ TEST(EllowmarchTheme, AnOpenWindowFollowsTheDesktopsAppearance)
     window.show();
 
     const auto centre = [&] { return card->grab().toImage().pixelColor(card->rect().center()).rgb(); };
-    EXPECT_EQ(window.palette().color(QPalette::Window), EllowmarchTheme::color(Role::canvasBackground, Appearance::dark));
+    EXPECT_EQ(window.palette().color(QPalette::Window),
+              EllowmarchTheme::color(Role::canvasBackground, Appearance::dark));
     EXPECT_EQ(centre(), EllowmarchTheme::color(Role::canvasBackground, Appearance::dark).rgb());
 
     desktop.setColorScheme(Scheme::light);

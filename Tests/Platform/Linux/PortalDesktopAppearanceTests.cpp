@@ -22,8 +22,8 @@ class FakePortal : public QObject {
 
 public:
     explicit FakePortal(uint scheme)
-        : scheme_(scheme)
-        , bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
+        : scheme_(scheme),
+          bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
     {
         EXPECT_TRUE(bus_.registerObject(path, this, QDBusConnection::ExportAllSlots));
         EXPECT_TRUE(bus_.registerService(service()));
@@ -35,7 +35,10 @@ public:
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
 
-    static QString service() { return QStringLiteral("org.ellowmarch.FakePortal.p%1").arg(QCoreApplication::applicationPid()); }
+    static QString service()
+    {
+        return QStringLiteral("org.ellowmarch.FakePortal.p%1").arg(QCoreApplication::applicationPid());
+    }
 
     void change(const QString& settingsNamespace, const QString& key, uint value)
     {
