@@ -4,9 +4,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,17 +17,15 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 
 // The settings part of a desktop portal, on a connection of its own and under a name of this
-// process, so tests running side by side on the session bus never meet.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
+// process, so tests running side by side on the session bus never meet. Read answers as the
+// portal does: the value wrapped in a second variant.
+class FakePortal : public QDBusVirtualObject {
 public:
     explicit FakePortal(uint scheme)
         : scheme_(scheme),
           bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
     {
-        EXPECT_TRUE(bus_.registerObject(path, this, QDBusConnection::ExportAllSlots));
+        EXPECT_TRUE(bus_.registerVirtualObject(path, this));
         EXPECT_TRUE(bus_.registerService(service()));
     }
     ~FakePortal() override
@@ -47,18 +47,25 @@ public:
         bus_.send(signal);
     }
 
-public slots:
-    // As the portal answers it: the value wrapped in a second variant.
-    QDBusVariant Read(const QString& settingsNamespace, const QString& key)
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        if (message.interface() != interface || message.member() != QLatin1String("Read"))
+            return false;
         ++reads;
-        if (settingsNamespace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
-            return {};
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme_)));
+        const QVariantList arguments = message.arguments();
+        const bool known = arguments.size() == 2
+                           && arguments[0].toString() == QLatin1String("org.freedesktop.appearance")
+                           && arguments[1].toString() == QLatin1String("color-scheme");
+        connection.send(
+            known ? message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(scheme_)))))
+                  : message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                             QStringLiteral("Requested setting not found")));
+        return true;
     }
 
-public:
-    int reads = 0;
+    std::atomic<int> reads = 0;
 
 private:
     uint scheme_;
@@ -126,5 +133,3 @@ TEST_F(PortalDesktopAppearanceTest, TheEnvironmentFixesTheSchemeAndThePortalIsNo
 }
 
 } // namespace
-
-#include "PortalDesktopAppearanceTests.moc"
