@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Dictionary/DictionaryChip.h"
 #include "EllowmarchHub/Dictionary/SnippetRow.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Kit/ScrollColumn.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Role = EllowmarchTheme::Role;
@@ -105,24 +105,10 @@ DictionaryAndSnippetsView::DictionaryAndSnippetsView(PersonalDictionaryInjector&
 
 void DictionaryAndSnippetsView::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(24);
+    QVBoxLayout* column = ScrollColumn::fill(*this, {28, 28, 28, 28}, 24);
     column->addWidget(makeDictionaryCard());
     column->addWidget(makeSnippetCard());
     column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 
     connect(&model_, &DictionaryAndSnippetsViewModel::wordsChanged, this, &DictionaryAndSnippetsView::showWords);
     connect(&model_, &DictionaryAndSnippetsViewModel::snippetsChanged, this, &DictionaryAndSnippetsView::showSnippets);

@@ -5,6 +5,7 @@
 #include "EllowmarchHub/History/HistoryEmptyState.h"
 #include "EllowmarchHub/History/HistoryRowCard.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Kit/ScrollColumn.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -56,19 +57,12 @@ HistoryListView::HistoryListView(QWidget* parent) : QWidget(parent)
     emptyState_ = new HistoryEmptyState(content_);
     content_->addWidget(emptyState_);
 
-    scrollArea_ = new QScrollArea(content_);
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rowsWidget_ = new QWidget;
     rows_ = new QVBoxLayout(rowsWidget_);
     rows_->setContentsMargins(28, 0, 28, 24);
     rows_->setSpacing(10);
     rows_->addStretch();
-    scrollArea_->setWidget(rowsWidget_);
-    scrollArea_->viewport()->setAutoFillBackground(false);
-    rowsWidget_->setAutoFillBackground(false);
+    scrollArea_ = ScrollColumn::wrap(rowsWidget_, content_);
     content_->addWidget(scrollArea_);
     column->addWidget(content_, 1);
 

@@ -26,6 +26,7 @@ const QHash<QString, char16_t>& codepoints()
         {"arrow.triangle.2.circlepath", 0xe627},             // sync
         {"arrow.triangle.2.circlepath.circle", 0xe2e7},      // change_circle
         {"arrow.up.right", 0xf1e1},                          // north_east
+        {"briefcase.fill", 0xe8f9},                          // work
         {"captions.bubble", 0xe01c},                         // closed_caption
         {"character.book.closed", 0xea19},                   // menu_book
         {"checkmark", 0xe5ca},                               // check
