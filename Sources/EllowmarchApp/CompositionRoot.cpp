@@ -16,6 +16,7 @@
 #include "Platform/Linux/PulseAudioInput.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
 #include "Platform/Linux/QtAlerts.h"
+#include "Platform/Linux/QtOpenPanel.h"
 #include "Platform/Linux/QtPasteboard.h"
 #include "Platform/Linux/QtSavePanel.h"
 #include "Platform/Linux/QtSystemSounds.h"
@@ -71,6 +72,7 @@ void installSystemInstances()
     SystemSounds::setShared(new QtSystemSounds);
     Alerts::setShared(new QtAlerts);
     SavePanel::setShared(new QtSavePanel);
+    OpenPanel::setShared(new QtOpenPanel);
     FileViewer::setShared(new FreedesktopFileViewer);
     SystemInfo::setShared(new LinuxSystemInfo);
 }

@@ -135,7 +135,7 @@ QWidget* FileTranscriberDropView::makeDropZone()
         new SymbolButton(EllowmarchL10n::tr(QString::fromUtf8("Choose File (MP3, M4A, WAV, AAC, MP4, MOV)…"),
                                             QString::fromUtf8("Datei auswählen (MP3, M4A, WAV, AAC, MP4, MOV)…")),
                          choose, dropZone_);
-    connect(chooseButton_, &SymbolButton::clicked, this, [this] { model_.chooseFile(this); });
+    connect(chooseButton_, &SymbolButton::clicked, this, [this] { model_.chooseFile(); });
     column->addWidget(chooseButton_, 0, Qt::AlignHCenter);
 
     progressRow_ = new QWidget(dropZone_);
@@ -177,9 +177,9 @@ QWidget* FileTranscriberDropView::makeTranscriptSection()
     const ThemeColor primary = ThemeColor::of(Role::textPrimary);
     const ThemeColor subtle = ThemeColor::of(Role::surfaceSubtle);
     textExportButton_ = new SymbolButton(".txt", smallButton("square.and.arrow.up", primary, subtle), section);
-    connect(textExportButton_, &SymbolButton::clicked, this, [this] { model_.exportText(this); });
+    connect(textExportButton_, &SymbolButton::clicked, this, [this] { model_.exportText(); });
     subtitleExportButton_ = new SymbolButton(".srt", smallButton("captions.bubble", primary, subtle), section);
-    connect(subtitleExportButton_, &SymbolButton::clicked, this, [this] { model_.exportSRT(this); });
+    connect(subtitleExportButton_, &SymbolButton::clicked, this, [this] { model_.exportSRT(); });
     header->addWidget(copyButton_);
     header->addWidget(textExportButton_);
     header->addWidget(subtitleExportButton_);

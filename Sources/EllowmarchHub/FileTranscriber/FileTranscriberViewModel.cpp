@@ -3,12 +3,12 @@
 #include "Base/Scheduler.h"
 #include "Base/Task.h"
 #include "Base/Worker.h"
-#include "EllowmarchHub/Kit/OpenPanel.h"
-#include "EllowmarchHub/Kit/SavePanel.h"
 #include "EllowmarchHub/Services/FileTranscriberService.h"
 #include "LocalInference/WhisperEngine.h"
 #include "LocalInference/WhisperEngineError.h"
 #include "Platform/MediaDecodingError.h"
+#include "Platform/OpenPanel.h"
+#include "Platform/SavePanel.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 #include <QFileInfo>
@@ -80,16 +80,15 @@ void FileTranscriberViewModel::setCopied(bool copied)
     emit changed();
 }
 
-void FileTranscriberViewModel::chooseFile(QWidget* parent)
+void FileTranscriberViewModel::chooseFile()
 {
-    const std::optional<QString> path = OpenPanel::run(
+    const std::optional<QString> path = OpenPanel::shared().run(
         {EllowmarchL10n::tr("Select Audio or Video File", "Audio- oder Videodatei auswählen"),
+         {},
          {EllowmarchL10n::tr("Audio and video", "Audio und Video")
               + QStringLiteral(" (*.mp3 *.m4a *.wav *.aac *.mp4 *.mov *.m4v *.flac *.ogg *.opus *.aiff *.aif *.caf "
                                "*.wma *.webm *.mkv *.avi)"),
-          EllowmarchL10n::tr("All files", "Alle Dateien") + QStringLiteral(" (*)")},
-         {}},
-        parent);
+          EllowmarchL10n::tr("All files", "Alle Dateien") + QStringLiteral(" (*)")}});
     if (path)
         processFile(*path);
 }
@@ -188,26 +187,25 @@ void FileTranscriberViewModel::setStatus(const QString& text)
     emit changed();
 }
 
-void FileTranscriberViewModel::exportText(QWidget* parent)
+void FileTranscriberViewModel::exportText()
 {
-    const std::optional<QString> path = SavePanel::run({EllowmarchL10n::tr("Save Transcript", "Transkript speichern"),
-                                                        defaultTextName(fileName_),
-                                                        {QStringLiteral("Text (*.txt)")},
-                                                        {}},
-                                                       parent);
+    const std::optional<QString> path =
+        SavePanel::shared().run({EllowmarchL10n::tr("Save Transcript", "Transkript speichern"),
+                                 defaultTextName(fileName_),
+                                 {},
+                                 {QStringLiteral("Text (*.txt)")}});
     if (path)
         writeAtomically(*path, transcribedText_);
 }
 
-void FileTranscriberViewModel::exportSRT(QWidget* parent)
+void FileTranscriberViewModel::exportSRT()
 {
     const QString subtitles = FileTranscriberService::generateSRT(transcribedText_, audioDuration_);
     const std::optional<QString> path =
-        SavePanel::run({EllowmarchL10n::tr("Save SRT Subtitles", "SRT-Untertitel speichern"),
-                        defaultSubtitleName(fileName_),
-                        {QStringLiteral("SubRip (*.srt)")},
-                        {}},
-                       parent);
+        SavePanel::shared().run({EllowmarchL10n::tr("Save SRT Subtitles", "SRT-Untertitel speichern"),
+                                 defaultSubtitleName(fileName_),
+                                 {},
+                                 {QStringLiteral("SubRip (*.srt)")}});
     if (path)
         writeAtomically(*path, subtitles);
 }

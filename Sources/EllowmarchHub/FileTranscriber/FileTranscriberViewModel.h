@@ -10,8 +10,6 @@
 #include <stop_token>
 #include <vector>
 
-class QWidget;
-
 // The file-transcription tab's state and behaviour: one audio or video file at a time is
 // decoded on a worker thread, transcribed by the speech engine, and its transcript kept
 // with the length of its audio, to be saved as text or as SRT subtitles.
@@ -54,7 +52,7 @@ public:
     void setCopied(bool copied);
 
     // The open dialog; a chosen file starts a run.
-    void chooseFile(QWidget* parent);
+    void chooseFile();
     // Starts a run for the file and returns at once; false (nothing happens) while a run is
     // going.
     bool processFile(const QString& path);
@@ -62,8 +60,8 @@ public:
     void cancel();
     // Save dialogs, then an atomic UTF-8 write of the transcript or its subtitles. A failed
     // write changes nothing and says nothing.
-    void exportText(QWidget* parent);
-    void exportSRT(QWidget* parent);
+    void exportText();
+    void exportSRT();
 
     static QString initialStatus();
     // "Transcribing 12.3s audio with Whisper...": one decimal and a point in both languages.

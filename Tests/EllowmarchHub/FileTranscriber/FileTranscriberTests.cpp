@@ -3,8 +3,6 @@
 #include "EllowmarchHub/FileTranscriber/FileDropZone.h"
 #include "EllowmarchHub/FileTranscriber/FileTranscriberDropView.h"
 #include "EllowmarchHub/FileTranscriber/FileTranscriberViewModel.h"
-#include "EllowmarchHub/Kit/OpenPanel.h"
-#include "EllowmarchHub/Kit/SavePanel.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -12,7 +10,9 @@
 #include "LocalInference/WhisperEngineError.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakeMediaDecoder.h"
+#include "Platform/Testing/FakeOpenPanel.h"
 #include "Platform/Testing/FakePasteboard.h"
+#include "Platform/Testing/FakeSavePanel.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
@@ -292,50 +292,42 @@ TEST_F(FileTranscriberTest, ExportsWriteTheTranscriptAndSubtitlesWhereTheDialogS
     model.processFile(audioFile("talk.mov", 4));
     scheduler.runAll();
 
-    std::vector<SavePanel::Request> asked;
-    std::optional<QString> answer = folder.filePath("out.txt");
-    SavePanel::Override panel([&](const SavePanel::Request& request) {
-        asked.push_back(request);
-        return answer;
-    });
+    FakeSavePanel panel;
+    panel.setAnswer(folder.filePath("out.txt"));
     QFile existing(folder.filePath("out.txt"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("an older and much longer text that the export replaces whole");
     existing.close();
 
-    model.exportText(nullptr);
+    model.exportText();
     EXPECT_EQ(readFile(folder.filePath("out.txt")), "Hello there. How are you?");
-    answer = folder.filePath("out.srt");
-    model.exportSRT(nullptr);
+    panel.setAnswer(folder.filePath("out.srt"));
+    model.exportSRT();
     EXPECT_EQ(readFile(folder.filePath("out.srt")),
               FileTranscriberService::generateSRT("Hello there. How are you?", 4));
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].title, "Save Transcript");
-    EXPECT_EQ(asked[0].suggestedName, "talk.mov_Transcript.txt");
-    EXPECT_EQ(asked[1].title, "Save SRT Subtitles");
-    EXPECT_EQ(asked[1].suggestedName, "talk.mov_Untertitel.srt");
+    ASSERT_EQ(panel.shown().size(), 2);
+    EXPECT_EQ(panel.shown()[0].title, "Save Transcript");
+    EXPECT_EQ(panel.shown()[0].suggestedFileName, "talk.mov_Transcript.txt");
+    EXPECT_EQ(panel.shown()[1].title, "Save SRT Subtitles");
+    EXPECT_EQ(panel.shown()[1].suggestedFileName, "talk.mov_Untertitel.srt");
 
-    answer = std::nullopt;
-    model.exportText(nullptr);
+    panel.setAnswer(std::nullopt);
+    model.exportText();
     EXPECT_FALSE(FileTranscriberViewModel::writeAtomically(folder.filePath("no/such/folder/x.txt"), "x"));
 }
 
 TEST_F(FileTranscriberTest, ChoosingAFileStartsARunAndCancellingTheDialogChangesNothing)
 {
     FileTranscriberViewModel model(speech.engine());
-    std::optional<QString> answer;
-    QString title;
-    OpenPanel::Override panel([&](const OpenPanel::Request& request) {
-        title = request.title;
-        return answer;
-    });
-    model.chooseFile(nullptr);
-    EXPECT_EQ(title, "Select Audio or Video File");
+    FakeOpenPanel panel;
+    model.chooseFile();
+    ASSERT_EQ(panel.shown().size(), 1);
+    EXPECT_EQ(panel.shown()[0].title, "Select Audio or Video File");
     EXPECT_FALSE(model.isTranscribing());
     EXPECT_EQ(model.statusText(), FileTranscriberViewModel::initialStatus());
 
-    answer = audioFile("picked.wav", 1);
-    model.chooseFile(nullptr);
+    panel.setAnswer(audioFile("picked.wav", 1));
+    model.chooseFile();
     EXPECT_EQ(model.fileName(), "picked.wav");
     scheduler.runAll();
     EXPECT_EQ(model.transcribedText(), "Hello there. How are you?");

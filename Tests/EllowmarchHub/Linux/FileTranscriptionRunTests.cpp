@@ -2,12 +2,12 @@
 #include "Base/QtScheduler.h"
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/FileTranscriber/FileTranscriberViewModel.h"
-#include "EllowmarchHub/Kit/SavePanel.h"
 #include "EllowmarchHub/Services/FileTranscriberService.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "LocalInference/SpeechModelFile.h"
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/Linux/FFmpegMediaDecoder.h"
+#include "Platform/Testing/FakeSavePanel.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "Support/QStringPrinting.h"
@@ -76,11 +76,10 @@ TEST(FileTranscriptionRun, ASpokenFileBecomesSubtitlesOnDisk)
     EXPECT_LT(transcriber.audioDuration(), 5.0);
 
     const QString subtitles = folder.filePath("speech.srt");
-    SavePanel::Override panel([&](const SavePanel::Request& request) {
-        EXPECT_EQ(request.suggestedName, "speech.wav_Untertitel.srt");
-        return std::optional(subtitles);
-    });
-    transcriber.exportSRT(nullptr);
+    FakeSavePanel panel;
+    panel.setAnswer(subtitles);
+    transcriber.exportSRT();
+    EXPECT_EQ(panel.shown().value(0).suggestedFileName, "speech.wav_Untertitel.srt");
     QFile written(subtitles);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()),
