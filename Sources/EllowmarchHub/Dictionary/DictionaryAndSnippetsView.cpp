@@ -63,7 +63,10 @@ QLineEdit* field(const QString& prompt, QHBoxLayout* row, QWidget* parent)
     edit->setFrame(false);
     edit->setFont(HubFont::system(13));
     edit->setPlaceholderText(prompt);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // Only the field's own fill goes: its text keeps following the window's palette.
+    QPalette clear = edit->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(clear);
     layout->addWidget(edit);
     row->addWidget(frame, 1);
     return edit;

@@ -196,7 +196,10 @@ QWidget* FileTranscriberDropView::makeTranscriptSection()
     transcript_->setFrameShape(QFrame::NoFrame);
     transcript_->setFont(HubFont::system(13));
     transcript_->viewport()->setAutoFillBackground(false);
-    transcript_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // Only the field's own fill goes: its text keeps following the window's palette.
+    QPalette clear = transcript_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    transcript_->setPalette(clear);
     frameLayout->addWidget(transcript_);
     column->addWidget(frame, 1);
     return section;

@@ -137,7 +137,10 @@ CardFrame* HistoryListView::makeSearchBox(QWidget* parent)
     searchField_->setPlaceholderText(
         EllowmarchL10n::tr("Search dictations and apps...", "In Diktaten und Zielanwendungen suchen..."));
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // Only the field's own fill goes: its text keeps following the window's palette.
+    QPalette clear = searchField_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    searchField_->setPalette(clear);
     searchField_->setMinimumWidth(200);
     connect(searchField_, &QLineEdit::textChanged, &model_, &HistoryViewModel::setSearchText);
     connect(&model_, &HistoryViewModel::searchTextChanged, searchField_, [this] {
