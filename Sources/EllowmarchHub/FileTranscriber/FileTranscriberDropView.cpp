@@ -211,6 +211,9 @@ QWidget* FileTranscriberDropView::makeInfoCards()
     auto* grid = new QGridLayout(cards);
     grid->setContentsMargins(0, 8, 0, 0);
     grid->setSpacing(12);
+    // Two cards to a row share its width equally.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     grid->addWidget(new FileTranscriberInfoCard(
                         "lock.shield", EllowmarchL10n::tr("100% Offline & Private", "100% Offline & Privat"),
                         EllowmarchL10n::tr("No cloud upload, zero API fees. Your files never leave your Mac.",
