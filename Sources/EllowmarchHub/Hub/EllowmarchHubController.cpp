@@ -1,0 +1,77 @@
+#include "EllowmarchHub/Hub/EllowmarchHubController.h"
+
+#include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/Scratchpad/ScratchpadController.h"
+#include "EllowmarchHub/Theme/ThemedWindow.h"
+#include "LocalInference/ModelStatusManager.h"
+#include "SystemIntegration/ShortcutManager.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+EllowmarchHubController::EllowmarchHubController()
+    : hasAccessibility_(ShortcutManager::checkAccessibilityPermissions(false))
+{
+}
+
+EllowmarchHubController::~EllowmarchHubController()
+{
+    delete window_;
+}
+
+EllowmarchHubController& EllowmarchHubController::shared()
+{
+    static auto* const instance = new EllowmarchHubController();
+    return *instance;
+}
+
+void EllowmarchHubController::showHub(EllowmarchHubTab tab)
+{
+    setSelectedTab(tab);
+    if (!window_) {
+        window_ = makeWindow();
+        emit hubWindowCreated(*window_);
+    }
+    if (window_->isMinimized())
+        window_->showNormal();
+    else
+        window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void EllowmarchHubController::refreshPermissions()
+{
+    const bool granted = ShortcutManager::checkAccessibilityPermissions(false);
+    if (granted == hasAccessibility_)
+        return;
+    hasAccessibility_ = granted;
+    emit hasAccessibilityChanged();
+}
+
+void EllowmarchHubController::setSelectedTab(EllowmarchHubTab tab)
+{
+    if (tab == selectedTab_)
+        return;
+    selectedTab_ = tab;
+    emit selectedTabChanged();
+}
+
+QMainWindow* EllowmarchHubController::makeWindow()
+{
+    auto* window = new QMainWindow;
+    window->setWindowTitle(QStringLiteral("Ellowmarch"));
+    window->setMinimumSize(960, 600);
+    window->resize(1100, 700);
+    window->setCentralWidget(
+        new EllowmarchHubMainView(*this, ModelStatusManager::shared(), ScratchpadController::shared()));
+    ThemedWindow::follow(*window);
+    // Centred once; later shows keep the frame the user left it at.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
+}

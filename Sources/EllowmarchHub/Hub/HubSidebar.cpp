@@ -1,0 +1,87 @@
+#include "EllowmarchHub/Hub/HubSidebar.h"
+
+#include "EllowmarchHub/Components/EllowmarchLogoView.h"
+#include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Hub/HubSidebarRow.h"
+#include "EllowmarchHub/Hub/ModelStatusRow.h"
+#include "EllowmarchHub/Kit/Divider.h"
+#include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Scratchpad/ScratchpadController.h"
+#include "EllowmarchHub/Theme/HubFont.h"
+#include "EllowmarchHub/Theme/SystemColor.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& modelStatus,
+                       ScratchpadController& scratchpad, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      scratchpad_(scratchpad),
+      modelStatusRow_(new ModelStatusRow(modelStatus))
+{
+    setMinimumWidth(210);
+    setMaximumWidth(260);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(18, 42, 18, 16);
+    header->setSpacing(9);
+    header->addWidget(new EllowmarchLogoView(20));
+    header->addWidget(new TextLabel(QStringLiteral("Ellowmarch"),
+                                    HubFont::system(15, QFont::Bold, HubFont::Design::rounded),
+                                    ThemeColor::of(EllowmarchTheme::Role::textPrimary)));
+    header->addStretch();
+
+    auto* list = new QVBoxLayout;
+    list->setContentsMargins(12, 0, 12, 0);
+    list->setSpacing(3);
+    for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+        auto* row = new HubSidebarRow(tab);
+        connect(row, &QAbstractButton::clicked, this, [this, tab] { controller_.setSelectedTab(tab); });
+        list->addWidget(row);
+        rows_.push_back(row);
+    }
+
+    auto* footer = new QVBoxLayout;
+    footer->setSpacing(8);
+    footer->addWidget(new Divider(0.3));
+    footer->addWidget(modelStatusRow_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addLayout(list);
+    column->addStretch();
+    column->addLayout(footer);
+
+    showSelection();
+    showShortcut();
+    connect(&controller_, &EllowmarchHubController::selectedTabChanged, this, &HubSidebar::showSelection);
+    connect(&scratchpad_, &ScratchpadController::currentShortcutChanged, this, &HubSidebar::showShortcut);
+}
+
+void HubSidebar::showSelection()
+{
+    for (HubSidebarRow* row : rows_)
+        row->setSelected(row->tab() == controller_.selectedTab());
+}
+
+void HubSidebar::showShortcut()
+{
+    const CustomShortcutModel& shortcut = scratchpad_.currentShortcut();
+    for (HubSidebarRow* row : rows_) {
+        if (row->tab() == EllowmarchHubTab::scratchpad)
+            row->setBadge(shortcut.isEnabled ? shortcut.displayString : QString());
+    }
+}
+
+void HubSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), SystemColors::color(SystemColor::sidebarBackground));
+    // The line between the sidebar and the tab beside it.
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), SystemColors::color(SystemColor::separator));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "EllowmarchHub/Kit/CardFrame.h"
+
+// The warning above the hub's tabs while the keyboard permission is missing, with a button
+// that shows the user how to grant it.
+class PermissionBanner : public CardFrame {
+    Q_OBJECT
+
+public:
+    explicit PermissionBanner(QWidget* parent = nullptr);
+
+signals:
+    void openSettingsClicked();
+};

@@ -1,0 +1,190 @@
+#include "Base/NotificationCenter.h"
+#include "Base/PreferredLanguages.h"
+#include "Base/UserDefaults.h"
+#include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/Hub/HubSidebar.h"
+#include "EllowmarchHub/Hub/HubSidebarRow.h"
+#include "EllowmarchHub/Hub/ModelStatusRow.h"
+#include "EllowmarchHub/Hub/PermissionBanner.h"
+#include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Scratchpad/ScratchpadController.h"
+#include "EllowmarchHub/Scratchpad/ScratchpadView.h"
+#include "LocalInference/ModelStatusManager.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
+#include "Platform/Testing/FakeKeyboardAccess.h"
+#include "Platform/Testing/FakePasteboard.h"
+#include "Platform/Testing/FakeWorkspace.h"
+#include "Platform/Testing/VirtualScheduler.h"
+#include "Support/QStringPrinting.h"
+#include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/NotificationNames.h"
+
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A model status of the test's own: the program's shared one is fed by the speech engine.
+class TestModelStatus : public ModelStatusManager {
+public:
+    TestModelStatus() = default;
+};
+
+class EllowmarchHubControllerTest : public testing::Test {
+protected:
+    EllowmarchHubControllerTest()
+    {
+        UserDefaults::setStandard(&defaults);
+        scheduler.makeMain();
+        PreferredLanguages::setOverride(QStringList{"en"});
+    }
+    ~EllowmarchHubControllerTest() override
+    {
+        PreferredLanguages::setOverride(std::nullopt);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    // Made the way showHub makes the window's content, with the test's own shared objects.
+    std::unique_ptr<EllowmarchHubMainView> mainView(EllowmarchHubController& controller)
+    {
+        return std::make_unique<EllowmarchHubMainView>(controller, modelStatus, scratchpad);
+    }
+
+    static HubSidebarRow& row(const EllowmarchHubMainView& view, EllowmarchHubTab tab)
+    {
+        for (HubSidebarRow* candidate : view.sidebar().rows()) {
+            if (candidate->tab() == tab)
+                return *candidate;
+        }
+        throw std::logic_error("no row");
+    }
+
+    UserDefaults defaults;
+    VirtualScheduler scheduler;
+    FakeKeyboardAccess keyboardAccess;
+    FakeDesktopAppearance desktop;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    TestModelStatus modelStatus;
+    ScratchpadController scratchpad;
+};
+
+TEST_F(EllowmarchHubControllerTest, TwoShowsMakeOneWindowAndTheSecondOnlyFrontsItOnTheNewTab)
+{
+    EllowmarchHubController controller;
+    int created = 0;
+    QObject::connect(&controller, &EllowmarchHubController::hubWindowCreated, [&] { ++created; });
+    EXPECT_EQ(controller.hubWindow(), nullptr);
+    EXPECT_EQ(controller.selectedTab(), EllowmarchHubTab::history);
+
+    controller.showHub(EllowmarchHubTab::history);
+    QMainWindow* window = controller.hubWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Ellowmarch");
+    EXPECT_EQ(window->size(), QSize(1100, 700));
+    EXPECT_EQ(window->minimumSize(), QSize(960, 600));
+
+    window->setGeometry(20, 30, 1000, 640);
+    window->close();
+    controller.showHub(EllowmarchHubTab::settings);
+    EXPECT_EQ(controller.hubWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), QRect(20, 30, 1000, 640));
+    EXPECT_EQ(controller.selectedTab(), EllowmarchHubTab::settings);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(EllowmarchHubControllerTest, SelectingATabReplacesItsViewAndSelectingItAgainStartsAfresh)
+{
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    EXPECT_TRUE(row(*view, EllowmarchHubTab::history).isSelected());
+
+    QTest::mouseClick(&row(*view, EllowmarchHubTab::scratchpad), Qt::LeftButton);
+    EXPECT_EQ(controller.selectedTab(), EllowmarchHubTab::scratchpad);
+    EXPECT_TRUE(row(*view, EllowmarchHubTab::scratchpad).isSelected());
+    EXPECT_FALSE(row(*view, EllowmarchHubTab::history).isSelected());
+    QPointer<QWidget> first = view->tabView();
+    ASSERT_TRUE(qobject_cast<ScratchpadView*>(first));
+
+    controller.setSelectedTab(EllowmarchHubTab::customModes);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(view->findChildren<ScratchpadView*>().size(), 0);
+    controller.setSelectedTab(EllowmarchHubTab::scratchpad);
+    EXPECT_NE(view->tabView(), nullptr);
+    EXPECT_EQ(view->findChildren<ScratchpadView*>().size(), 1);
+    // Every tab has a view, and only one lives at a time.
+    for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+        controller.setSelectedTab(tab);
+        ASSERT_NE(view->tabView(), nullptr) << tab.id().toStdString();
+        EXPECT_EQ(view->tabView()->parentWidget()->children().size(), 2) << tab.id().toStdString();
+    }
+}
+
+TEST_F(EllowmarchHubControllerTest, TheBannerShowsWhileThePermissionIsMissingAndGoesWhenItIsRead)
+{
+    keyboardAccess.trusted = false;
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    view->resize(1100, 700);
+    view->show();
+    EXPECT_FALSE(controller.hasAccessibility());
+    EXPECT_TRUE(view->permissionBanner().isVisible());
+    EXPECT_EQ(view->permissionBanner().geometry().topLeft(), QPoint(16, 16));
+    QStringList texts;
+    for (const TextLabel* label : view->permissionBanner().findChildren<TextLabel*>())
+        texts << label->text();
+    for (const QAbstractButton* button : view->permissionBanner().findChildren<QAbstractButton*>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains("Accessibility Permission Required")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Open System Settings"));
+
+    keyboardAccess.trusted = true;
+    // Granted elsewhere: nothing changes until the permission is read again.
+    EXPECT_TRUE(view->permissionBanner().isVisible());
+    NotificationCenter::defaultCenter().post(NotificationNames::ellowMarchPermissionsChanged);
+    EXPECT_TRUE(controller.hasAccessibility());
+    EXPECT_FALSE(view->permissionBanner().isVisible());
+    EXPECT_EQ(keyboardAccess.prompts, 0);
+}
+
+TEST_F(EllowmarchHubControllerTest, TheScratchpadRowShowsTheShortcutWhileItIsOn)
+{
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    EXPECT_EQ(row(*view, EllowmarchHubTab::scratchpad).badge(), QString::fromUtf8("⌃⌥S"));
+    for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+        if (tab != EllowmarchHubTab::scratchpad) {
+            EXPECT_TRUE(row(*view, tab).badge().isEmpty());
+        }
+    }
+    CustomShortcutModel::disabled().save(defaults);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(row(*view, EllowmarchHubTab::scratchpad).badge().isEmpty());
+    CustomShortcutModel::optionS().save(defaults);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(row(*view, EllowmarchHubTab::scratchpad).badge(), CustomShortcutModel::optionS().displayString);
+}
+
+TEST_F(EllowmarchHubControllerTest, TheFooterFollowsTheModelsReadinessWithoutReopening)
+{
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    const ModelStatusRow& footer = view->sidebar().modelStatusRow();
+    modelStatus.update(InferenceStatus::loading("Loading model..."));
+    EXPECT_FALSE(footer.showsReady());
+    EXPECT_EQ(footer.label().text(), modelStatus.shortStatusLabel());
+    EXPECT_EQ(footer.label().color(), ThemeColor::of(SystemColor::orange));
+
+    modelStatus.update(InferenceStatus::ready("base"));
+    EXPECT_TRUE(footer.showsReady());
+    EXPECT_EQ(footer.label().text(), QString::fromUtf8("Apple Neural Engine · 100% Local"));
+    EXPECT_EQ(footer.label().color(), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
+}
+
+} // namespace

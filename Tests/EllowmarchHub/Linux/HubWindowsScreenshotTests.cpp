@@ -1,0 +1,135 @@
+#include "Base/PreferredLanguages.h"
+#include "Base/UserDefaults.h"
+#include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/Scratchpad/ScratchpadController.h"
+#include "EllowmarchHub/Theme/EllowmarchTheme.h"
+#include "EllowmarchHub/Theme/SystemColor.h"
+#include "EllowmarchHub/Theme/ThemedWindow.h"
+#include "LocalInference/ModelStatusManager.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
+#include "Platform/Testing/FakeKeyboardAccess.h"
+#include "Platform/Testing/FakePasteboard.h"
+#include "Platform/Testing/FakeWorkspace.h"
+#include "Platform/Testing/VirtualScheduler.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestModelStatus : public ModelStatusManager {
+public:
+    TestModelStatus() = default;
+};
+
+// The hub on every tab and the scratchpad, drawn on the real X server in both appearances and
+// both languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
+class HubWindowsScreenshotTest : public testing::Test {
+protected:
+    HubWindowsScreenshotTest()
+    {
+        UserDefaults::setStandard(&defaults);
+        scheduler.makeMain();
+    }
+    ~HubWindowsScreenshotTest() override
+    {
+        PreferredLanguages::setOverride(std::nullopt);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    void keep(const QImage& image, const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    UserDefaults defaults;
+    VirtualScheduler scheduler;
+    FakeKeyboardAccess keyboardAccess;
+    FakeDesktopAppearance desktop;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    TestModelStatus modelStatus;
+};
+
+struct Look {
+    DesktopAppearance::ColorScheme scheme;
+    Appearance appearance;
+    const char* name;
+};
+
+const Look looks[] = {{DesktopAppearance::ColorScheme::light, Appearance::light, "light"},
+                      {DesktopAppearance::ColorScheme::dark, Appearance::dark, "dark"}};
+
+TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
+{
+    modelStatus.update(InferenceStatus::ready("base"));
+    for (const char* language : {"en", "de"}) {
+        PreferredLanguages::setOverride(QStringList{language});
+        ScratchpadController scratchpad;
+        EllowmarchHubController controller;
+        QMainWindow window;
+        auto* view = new EllowmarchHubMainView(controller, modelStatus, scratchpad);
+        window.setCentralWidget(view);
+        ThemedWindow::follow(window);
+        window.resize(1100, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const Look& look : looks) {
+            desktop.setColorScheme(look.scheme);
+            for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+                controller.setSelectedTab(tab);
+                const QImage image = window.grab().toImage();
+                keep(image, QStringLiteral("hub %1 %2 %3").arg(tab.id(), look.name, language));
+                EXPECT_EQ(image.pixelColor(4, 380).rgb(),
+                          SystemColors::color(SystemColor::sidebarBackground, look.appearance).rgb());
+                EXPECT_EQ(image.pixelColor(1090, 500).rgb(),
+                          EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb())
+                    << tab.id().toStdString();
+            }
+        }
+        // The banner over a tab while the permission is missing.
+        keyboardAccess.trusted = false;
+        controller.refreshPermissions();
+        controller.setSelectedTab(EllowmarchHubTab::history);
+        for (const Look& look : looks) {
+            desktop.setColorScheme(look.scheme);
+            keep(window.grab().toImage(), QStringLiteral("hub banner %1 %2").arg(look.name, language));
+        }
+        keyboardAccess.trusted = true;
+        modelStatus.update(InferenceStatus::loading("Loading"));
+        keep(window.grab().toImage(), QStringLiteral("hub loading dark %1").arg(language));
+        modelStatus.update(InferenceStatus::ready("base"));
+    }
+}
+
+TEST_F(HubWindowsScreenshotTest, TheScratchpadWindowInBothAppearancesAndLanguages)
+{
+    for (const char* language : {"en", "de"}) {
+        PreferredLanguages::setOverride(QStringList{language});
+        defaults.remove(ScratchpadController::storageKey);
+        ScratchpadController scratchpad;
+        scratchpad.showScratchpad();
+        QMainWindow* window = scratchpad.window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        for (const Look& look : looks) {
+            desktop.setColorScheme(look.scheme);
+            keep(window->grab().toImage(), QStringLiteral("scratchpad %1 %2").arg(look.name, language));
+            const QString kept = scratchpad.markdownText();
+            scratchpad.setMarkdownText({});
+            scratchpad.copyToClipboard();
+            const QImage empty = window->grab().toImage();
+            keep(empty, QStringLiteral("scratchpad empty copied %1 %2").arg(look.name, language));
+            EXPECT_EQ(empty.pixelColor(window->width() / 2, window->height() / 2).rgb(),
+                      EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb());
+            scheduler.advance(2);
+            scratchpad.setMarkdownText(kept);
+        }
+    }
+}
+
+} // namespace
