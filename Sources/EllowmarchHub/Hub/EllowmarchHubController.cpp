@@ -1,14 +1,13 @@
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
 
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/Kit/KeptWindow.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "SystemIntegration/ShortcutManager.h"
 
-#include <QGuiApplication>
 #include <QMainWindow>
-#include <QScreen>
 
 EllowmarchHubController::EllowmarchHubController()
     : hasAccessibility_(ShortcutManager::checkAccessibilityPermissions(false))
@@ -33,12 +32,7 @@ void EllowmarchHubController::showHub(EllowmarchHubTab tab)
         window_ = makeWindow();
         emit hubWindowCreated(*window_);
     }
-    if (window_->isMinimized())
-        window_->showNormal();
-    else
-        window_->show();
-    window_->raise();
-    window_->activateWindow();
+    KeptWindow::bringToFront(*window_);
 }
 
 void EllowmarchHubController::refreshPermissions()
@@ -67,11 +61,6 @@ QMainWindow* EllowmarchHubController::makeWindow()
     window->setCentralWidget(
         new EllowmarchHubMainView(*this, ModelStatusManager::shared(), ScratchpadController::shared()));
     ThemedWindow::follow(*window);
-    // Centred once; later shows keep the frame the user left it at.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    KeptWindow::centreOnScreen(*window);
     return window;
 }

@@ -3,6 +3,7 @@
 #include "Base/Scheduler.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
+#include "EllowmarchHub/Kit/KeptWindow.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "Platform/Pasteboard.h"
@@ -11,11 +12,9 @@
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSaveFile>
-#include <QScreen>
 
 namespace {
 
@@ -70,12 +69,7 @@ void ScratchpadController::showScratchpad()
         window_ = makeWindow();
         emit scratchpadWindowCreated(*window_);
     }
-    if (window_->isMinimized())
-        window_->showNormal();
-    else
-        window_->show();
-    window_->raise();
-    window_->activateWindow();
+    KeptWindow::bringToFront(*window_);
 }
 
 QMainWindow* ScratchpadController::makeWindow()
@@ -87,12 +81,7 @@ QMainWindow* ScratchpadController::makeWindow()
     window->resize(720, 520);
     window->setCentralWidget(new ScratchpadView(*this));
     ThemedWindow::follow(*window);
-    // Centred once; later shows keep the frame the user left it at.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    KeptWindow::centreOnScreen(*window);
     return window;
 }
 

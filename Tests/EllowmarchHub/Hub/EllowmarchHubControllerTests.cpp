@@ -1,21 +1,14 @@
 #include "Base/NotificationCenter.h"
-#include "Base/PreferredLanguages.h"
-#include "Base/UserDefaults.h"
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
 #include "EllowmarchHub/Hub/HubSidebar.h"
 #include "EllowmarchHub/Hub/HubSidebarRow.h"
 #include "EllowmarchHub/Hub/ModelStatusRow.h"
 #include "EllowmarchHub/Hub/PermissionBanner.h"
+#include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
-#include "LocalInference/ModelStatusManager.h"
-#include "Platform/Testing/FakeDesktopAppearance.h"
-#include "Platform/Testing/FakeKeyboardAccess.h"
-#include "Platform/Testing/FakePasteboard.h"
-#include "Platform/Testing/FakeWorkspace.h"
-#include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
@@ -24,30 +17,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
-// A model status of the test's own: the program's shared one is fed by the speech engine.
-class TestModelStatus : public ModelStatusManager {
-public:
-    TestModelStatus() = default;
-};
-
-class EllowmarchHubControllerTest : public testing::Test {
+class EllowmarchHubControllerTest : public HubTestEnvironment {
 protected:
-    EllowmarchHubControllerTest()
-    {
-        UserDefaults::setStandard(&defaults);
-        scheduler.makeMain();
-        PreferredLanguages::setOverride(QStringList{"en"});
-    }
-    ~EllowmarchHubControllerTest() override
-    {
-        PreferredLanguages::setOverride(std::nullopt);
-        UserDefaults::setStandard(nullptr);
-    }
-
     // Made the way showHub makes the window's content, with the test's own shared objects.
     std::unique_ptr<EllowmarchHubMainView> mainView(EllowmarchHubController& controller)
     {
@@ -63,13 +37,6 @@ protected:
         throw std::logic_error("no row");
     }
 
-    UserDefaults defaults;
-    VirtualScheduler scheduler;
-    FakeKeyboardAccess keyboardAccess;
-    FakeDesktopAppearance desktop;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    TestModelStatus modelStatus;
     ScratchpadController scratchpad;
 };
 

@@ -1,59 +1,27 @@
-#include "Base/PreferredLanguages.h"
-#include "Base/UserDefaults.h"
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
-#include "LocalInference/ModelStatusManager.h"
-#include "Platform/Testing/FakeDesktopAppearance.h"
-#include "Platform/Testing/FakeKeyboardAccess.h"
-#include "Platform/Testing/FakePasteboard.h"
-#include "Platform/Testing/FakeWorkspace.h"
-#include "Platform/Testing/VirtualScheduler.h"
 
 #include <QDir>
 #include <QMainWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
-class TestModelStatus : public ModelStatusManager {
-public:
-    TestModelStatus() = default;
-};
-
 // The hub on every tab and the scratchpad, drawn on the real X server in both appearances and
 // both languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
-class HubWindowsScreenshotTest : public testing::Test {
+class HubWindowsScreenshotTest : public HubTestEnvironment {
 protected:
-    HubWindowsScreenshotTest()
-    {
-        UserDefaults::setStandard(&defaults);
-        scheduler.makeMain();
-    }
-    ~HubWindowsScreenshotTest() override
-    {
-        PreferredLanguages::setOverride(std::nullopt);
-        UserDefaults::setStandard(nullptr);
-    }
-
     void keep(const QImage& image, const QString& name) const
     {
         const QString folder = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
-
-    UserDefaults defaults;
-    VirtualScheduler scheduler;
-    FakeKeyboardAccess keyboardAccess;
-    FakeDesktopAppearance desktop;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    TestModelStatus modelStatus;
 };
 
 struct Look {

@@ -1,6 +1,6 @@
+#include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "Platform/Testing/FakeSavePanel.h"
-#include "ScratchpadFixture.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 
@@ -14,7 +14,7 @@ const QString englishDefault = "# Ellowmarch Scratchpad\n\nCapture long thoughts
 const QString germanDefault =
     QString::fromUtf8("# Ellowmarch Scratchpad\n\nHalte hier längere Gedanken, Memos und Diktate fest...\n");
 
-using ScratchpadControllerTest = ScratchpadFixture;
+using ScratchpadControllerTest = HubTestEnvironment;
 
 TEST_F(ScratchpadControllerTest, TheDefaultTextIsNotStoredUntilTheFirstSaveAndAClearedTextStaysEmpty)
 {

@@ -1,11 +1,11 @@
 #include "Base/NotificationCenter.h"
 #include "EllowmarchHub/Components/KeycapBadge.h"
+#include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
 #include "Platform/Testing/FakeAlerts.h"
-#include "ScratchpadFixture.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class ScratchpadViewTest : public ScratchpadFixture {
+class ScratchpadViewTest : public HubTestEnvironment {
 protected:
     ScratchpadViewTest() { controller.setMarkdownText({}); }
 
