@@ -80,8 +80,6 @@ ScratchpadView::ScratchpadView(ScratchpadController& controller, QWidget* parent
     auto* editorLayout = new QVBoxLayout(editorArea);
     editorLayout->setContentsMargins(12, 10, 12, 10);
     editorLayout->addWidget(editor_);
-    // The editor, not the first of the buttons, has the keyboard when the window opens.
-    editor_->setFocus();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +106,13 @@ ScratchpadView::ScratchpadView(ScratchpadController& controller, QWidget* parent
 ScratchpadView::~ScratchpadView()
 {
     controller_.viewDisappeared();
+}
+
+void ScratchpadView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The editor, not the first of the buttons, has the keyboard when the view appears.
+    editor_->setFocus();
 }
 
 QWidget* ScratchpadView::makeHeader()

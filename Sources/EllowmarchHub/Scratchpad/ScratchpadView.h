@@ -23,6 +23,9 @@ public:
 
     QTextEdit& editor() const { return *editor_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeHeader();
     QWidget* makeFooter();
