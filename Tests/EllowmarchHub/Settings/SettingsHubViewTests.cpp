@@ -1,0 +1,243 @@
+#include "Base/PreferredLanguages.h"
+#include "Base/UserDefaults.h"
+#include "EllowmarchHub/Kit/SwitchRow.h"
+#include "EllowmarchHub/Kit/SymbolButton.h"
+#include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Kit/ToggleSwitch.h"
+#include "EllowmarchHub/Services/UpdateManager.h"
+#include "EllowmarchHub/Settings/BlacklistSettingsCard.h"
+#include "EllowmarchHub/Settings/BlacklistViewModel.h"
+#include "EllowmarchHub/Settings/DictationBehaviorCard.h"
+#include "EllowmarchHub/Settings/SettingsHubView.h"
+#include "EllowmarchHub/Settings/SettingsHubViewModel.h"
+#include "EllowmarchHub/Settings/ShortcutRecorderButton.h"
+#include "EllowmarchHub/Settings/ShortcutRecorderViewModel.h"
+#include "EllowmarchHub/Settings/ShortcutsLanguageCard.h"
+#include "EllowmarchHub/Settings/SoftwareUpdateSettingsCard.h"
+#include "EllowmarchHub/Settings/SpeechEngineControl.h"
+#include "EllowmarchHub/Settings/SpeechModelCard.h"
+#include "EllowmarchHub/Settings/SupportDiagnosticsCard.h"
+#include "EllowmarchHub/Theme/ThemedWindow.h"
+#include "Platform/Testing/FakeActivationPolicy.h"
+#include "Platform/Testing/FakeAlerts.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
+#include "Platform/Testing/FakeHotKeySystem.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
+#include "Platform/Testing/FakeLoginItem.h"
+#include "Platform/Testing/InMemoryLogStore.h"
+#include "SystemIntegration/AppBlacklistManager.h"
+#include "SystemIntegration/GlobalHotKeyCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using Model = SettingsHubViewModel;
+
+class NoEngine : public SpeechEngineControl {
+public:
+    NoEngine() { setShared(this); }
+    ~NoEngine() override { setShared(nullptr); }
+    void setLanguage(const TranscriptionLanguage& language) override { calls << language.rawValue(); }
+    void setMode(TranscriptionMode mode) override { calls << mode.rawValue(); }
+    void prepareModel(WhisperModelVariant variant) override { calls << variant.rawValue(); }
+    QStringList calls;
+};
+
+class SettingsHubViewTest : public testing::Test {
+protected:
+    SettingsHubViewTest() : center(std::make_unique<FakeHotKeySystem>())
+    {
+        PreferredLanguages::setOverride(QStringList{"en-US"});
+        UserDefaults::setStandard(&defaults);
+        GlobalHotKeyCenter::setShared(&center);
+        AppBlacklistManager::setShared(&blocklist);
+    }
+    ~SettingsHubViewTest() override
+    {
+        AppBlacklistManager::setShared(nullptr);
+        GlobalHotKeyCenter::setShared(nullptr);
+        UserDefaults::setStandard(nullptr);
+        PreferredLanguages::setOverride(std::nullopt);
+    }
+
+    // The tab on a canvas, as the hub shows it.
+    struct Host {
+        QWidget window;
+        SettingsHubView* view = new SettingsHubView;
+        Host()
+        {
+            ThemedWindow::follow(window);
+            window.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(view);
+            window.resize(720, 900);
+            window.show();
+        }
+        template <typename T> T& find() const { return *view->findChild<T*>(); }
+    };
+
+    InMemoryLogStore log;
+    FakeDesktopAppearance desktop;
+    FakeKeyboardLayout layout;
+    FakeActivationPolicy policy;
+    FakeLoginItem loginItem;
+    NoEngine engine;
+    UserDefaults defaults;
+    GlobalHotKeyCenter center;
+    AppBlacklistManager blocklist{defaults};
+};
+
+TEST_F(SettingsHubViewTest, ControlsFollowValuesWrittenElsewhereWithoutWritingBack)
+{
+    Host host;
+    auto& picker = host.find<ShortcutsLanguageCard>().languagePicker();
+    auto& behavior = host.find<DictationBehaviorCard>();
+    auto& speech = host.find<SpeechModelCard>();
+    EXPECT_EQ(picker.currentData().toString(), "auto");
+    EXPECT_TRUE(behavior.soundSwitch().toggleSwitch().isChecked());
+    EXPECT_FALSE(behavior.dockSwitch().toggleSwitch().isChecked());
+
+    QSignalSpy writes(&defaults, &UserDefaults::changed);
+    defaults.setString(Model::languageKey, "de");
+    defaults.setBool(Model::showInDockKey, true);
+    defaults.setBool(Model::translateModeKey, true);
+    defaults.setBool(Model::soundFeedbackKey, false);
+    EXPECT_EQ(picker.currentData().toString(), "de");
+    EXPECT_TRUE(behavior.dockSwitch().toggleSwitch().isChecked());
+    EXPECT_TRUE(speech.translationSwitch().toggleSwitch().isChecked());
+    EXPECT_FALSE(behavior.soundSwitch().toggleSwitch().isChecked());
+    EXPECT_EQ(writes.count(), 4) << "showing a value writes nothing";
+    EXPECT_TRUE(policy.changes.empty());
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(SettingsHubViewTest, ChoosingTheShownAutoRowStillStoresIt)
+{
+    defaults.setString(Model::languageKey, "klingon");
+    Host host;
+    auto& picker = host.find<ShortcutsLanguageCard>().languagePicker();
+    EXPECT_EQ(picker.currentData().toString(), "auto");
+    emit picker.activated(picker.currentIndex());
+    EXPECT_EQ(defaults.string(Model::languageKey), "auto");
+    EXPECT_EQ(engine.calls, QStringList({"auto"}));
+}
+
+TEST_F(SettingsHubViewTest, FlippedSwitchesStoreAndLaunchAtLoginShowsTheSystemsAnswer)
+{
+    Host host;
+    auto& behavior = host.find<DictationBehaviorCard>();
+    QTest::mouseClick(&behavior.quickCopySwitch().toggleSwitch(), Qt::LeftButton);
+    EXPECT_EQ(defaults.boolValue(Model::quickCopyKey), true);
+
+    loginItem.failure = "No autostart folder";
+    QTest::mouseClick(&behavior.loginSwitch().toggleSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(behavior.loginSwitch().toggleSwitch().isChecked()) << "a failed registration is not shown as done";
+    loginItem.failure.reset();
+    QTest::mouseClick(&behavior.loginSwitch().toggleSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(behavior.loginSwitch().toggleSwitch().isChecked());
+    EXPECT_EQ(loginItem.calls, QStringList({"register", "register"}));
+}
+
+TEST_F(SettingsHubViewTest, RecorderShowsItsLooksAndStopsWhenHidden)
+{
+    Host host;
+    auto& recorder = host.find<ShortcutRecorderButton>();
+    ShortcutRecorderViewModel& model = recorder.viewModel();
+    EXPECT_TRUE(ShortcutRecorderButton::showsDisableButton(model));
+    EXPECT_TRUE(ShortcutRecorderButton::isPresetSelected(model, CustomShortcutModel::defaultScratchpad()));
+    EXPECT_FALSE(ShortcutRecorderButton::isPresetSelected(model, CustomShortcutModel::optionS()));
+
+    model.startRecording();
+    EXPECT_FALSE(ShortcutRecorderButton::showsDisableButton(model));
+    host.window.hide();
+    EXPECT_FALSE(model.isRecording());
+
+    model.disableShortcut();
+    EXPECT_FALSE(ShortcutRecorderButton::showsDisableButton(model));
+    EXPECT_FALSE(ShortcutRecorderButton::isPresetSelected(model, CustomShortcutModel::defaultScratchpad()));
+
+    CustomShortcutModel::optionS().save(defaults);
+    EXPECT_EQ(model.currentShortcut(), CustomShortcutModel::optionS()) << "a shortcut saved elsewhere shows at once";
+    EXPECT_EQ(ShortcutRecorderButton::warningText(CustomShortcutModel::defaultScratchpad()),
+              "⌃⌥S is already in use by macOS or another app and is not active. Record a different shortcut.");
+    EXPECT_EQ(ShortcutRecorderButton::presetLabel(0), "⌃⌥S (Default)");
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
+    EXPECT_EQ(ShortcutRecorderButton::presetLabel(0), "⌃⌥S (Standard)");
+    EXPECT_EQ(ShortcutRecorderButton::presetLabel(3), "⌥S (Legacy)");
+}
+
+TEST_F(SettingsHubViewTest, BlockButtonIsEnabledByAnyTextAndTheListFollowsTheStore)
+{
+    Host host;
+    auto& card = host.find<BlacklistSettingsCard>();
+    EXPECT_FALSE(card.blockButton().isEnabled());
+    EXPECT_EQ(card.removeButtons().size(), 4);
+    QTest::keyClicks(&card.field(), "  ");
+    EXPECT_TRUE(card.blockButton().isEnabled());
+    card.field().clear();
+    QTest::keyClicks(&card.field(), "org.gnome.Evolution");
+    QTest::keyClick(&card.field(), Qt::Key_Return);
+    EXPECT_EQ(card.field().text(), "");
+    EXPECT_FALSE(card.blockButton().isEnabled());
+    EXPECT_EQ(card.removeButtons().size(), 5);
+    QTest::mouseClick(card.removeButtons().first(), Qt::LeftButton);
+    EXPECT_EQ(blocklist.allBlacklistedApps().size(), 4);
+}
+
+TEST_F(SettingsHubViewTest, UpdateAndSupportCardsSayWhatTheyShould)
+{
+    EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel("1.4.0"), "v1.4.0");
+    EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel(""), "Development Build");
+    EXPECT_EQ(SupportDiagnosticsCard::explanation("help@example.org"),
+              "Something not working? Export a diagnostics file and send it to help@example.org. It contains "
+              "versions, settings, permission states and recent error messages, but never your dictations or your "
+              "history.");
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
+    EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel(""), "Entwicklungs-Build");
+    EXPECT_EQ(SupportDiagnosticsCard::explanation("help@example.org"),
+              "Funktioniert etwas nicht? Exportiere eine Diagnose-Datei und schicke sie an help@example.org. Sie "
+              "enthält Versionen, Einstellungen, Berechtigungen und die letzten Fehlermeldungen, aber niemals deine "
+              "Diktate oder deinen Verlauf.");
+
+    FakeAlerts alerts;
+    UpdateManager manager(std::nullopt);
+    SoftwareUpdateSettingsCard card(manager);
+    QTest::mouseClick(&card.checkButton(), Qt::LeftButton);
+    ASSERT_EQ(alerts.shown().size(), 1) << "without an installed program the manager explains why";
+    EXPECT_EQ(alerts.shown()[0].message, "Update-Prüfung");
+}
+
+// Renders the tab in both appearances and both languages. With ELLOWMARCH_SCREENSHOT_DIR
+// set, the images are written there to be looked at.
+TEST_F(SettingsHubViewTest, TabRendersInBothAppearancesAndLanguages)
+{
+    const QString folder = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
+    for (const auto scheme : {DesktopAppearance::ColorScheme::light, DesktopAppearance::ColorScheme::dark}) {
+        for (const QString& language : {QString("en-US"), QString("de-DE")}) {
+            PreferredLanguages::setOverride(QStringList{language});
+            desktop.setColorScheme(scheme);
+            Host host;
+            host.window.resize(760, 2400);
+            QApplication::processEvents();
+            const QImage image = host.window.grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            const QString title = host.view->widget()->findChild<TextLabel*>()->text();
+            EXPECT_EQ(title, language == "de-DE" ? "Ellowmarch Einstellungen" : "Ellowmarch Settings");
+            if (!folder.isEmpty())
+                image.save(QDir(folder).filePath(
+                    QString("settings-%1-%2.png")
+                        .arg(scheme == DesktopAppearance::ColorScheme::dark ? "dark" : "light", language.left(2))));
+        }
+    }
+}
+
+} // namespace
