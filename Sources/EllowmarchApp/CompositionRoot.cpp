@@ -3,7 +3,7 @@
 #include "Base/QtScheduler.h"
 #include "Base/UserDefaults.h"
 #include "CoreAudioEngine/MediaControlService.h"
-#include "EllowmarchApp/AbsentProgramWindows.h"
+#include "EllowmarchApp/HubProgramWindows.h"
 #include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
@@ -86,7 +86,7 @@ AppDelegate::Parts appDelegateParts()
         static const X11WindowCompositing compositing;
         return std::make_unique<HUDWindow>(viewModel, compositing);
     };
-    parts.windows = std::make_unique<AbsentProgramWindows>(UserDefaults::standard());
+    parts.windows = std::make_unique<HubProgramWindows>(UserDefaults::standard());
     return parts;
 }
 
