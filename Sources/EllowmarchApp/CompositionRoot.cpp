@@ -12,6 +12,7 @@
 #include "Platform/Linux/FreedesktopFileViewer.h"
 #include "Platform/Linux/LinuxSystemInfo.h"
 #include "Platform/Linux/LogFileStore.h"
+#include "Platform/Linux/PortalDesktopAppearance.h"
 #include "Platform/Linux/MprisMediaPlayers.h"
 #include "Platform/Linux/PulseAudioInput.h"
 #include "Platform/Linux/PulseAudioMicrophoneAccess.h"
@@ -71,6 +72,7 @@ void installSystemInstances()
     ActivationPolicy::setShared(new X11ActivationPolicy);
     SystemSounds::setShared(new QtSystemSounds);
     Alerts::setShared(new QtAlerts);
+    DesktopAppearance::setShared(new PortalDesktopAppearance);
     SavePanel::setShared(new QtSavePanel);
     OpenPanel::setShared(new QtOpenPanel);
     FileViewer::setShared(new FreedesktopFileViewer);
