@@ -4,6 +4,8 @@
 #include "Base/UserDefaults.h"
 #include "CoreAudioEngine/MediaControlService.h"
 #include "EllowmarchApp/HubProgramWindows.h"
+#include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Onboarding/OnboardingController.h"
 #include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
@@ -88,7 +90,12 @@ AppDelegate::Parts appDelegateParts()
         static const X11WindowCompositing compositing;
         return std::make_unique<HUDWindow>(viewModel, compositing);
     };
-    parts.windows = std::make_unique<HubProgramWindows>(UserDefaults::standard());
+    // The wizard's steps are not part of the program yet: its window opens empty, and closing
+    // it leaves the flag as it was.
+    OnboardingController::setShared(new OnboardingController(
+        UserDefaults::standard(), [] { EllowmarchHubController::shared().showHub(EllowmarchHubTab::history); },
+        [](const OnboardingController::FinishAction&) { return new QWidget; }));
+    parts.windows = std::make_unique<HubProgramWindows>();
     return parts;
 }
 

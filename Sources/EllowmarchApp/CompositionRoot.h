@@ -21,7 +21,8 @@ std::optional<int> claimSingleInstance(const QStringList& arguments);
 void installSystemInstances();
 
 // The desktop's parts of the application delegate: the microphone, the key watch, the
-// status panel's window and the program's windows. After installSystemInstances().
+// status panel's window and the program's windows, whose onboarding controller it installs
+// as OnboardingController::shared(). After installSystemInstances().
 AppDelegate::Parts appDelegateParts();
 
 } // namespace CompositionRoot

@@ -1,10 +1,9 @@
 #include "EllowmarchApp/HubProgramWindows.h"
 
-#include "Base/UserDefaults.h"
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/MainMenu.h"
-#include "EllowmarchApp/PreferencesManager.h"
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Onboarding/OnboardingController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 
 #include <QMainWindow>
@@ -19,11 +18,17 @@ void attachMainMenu(QMainWindow& window)
 
 } // namespace
 
-HubProgramWindows::HubProgramWindows(UserDefaults& defaults) : defaults_(defaults) {}
+HubProgramWindows::HubProgramWindows()
+{
+    EllowmarchHubController& hub = EllowmarchHubController::shared();
+    QObject::connect(&hub, &EllowmarchHubController::hubWindowCreated, &hub, &attachMainMenu);
+    ScratchpadController& scratchpad = ScratchpadController::shared();
+    QObject::connect(&scratchpad, &ScratchpadController::scratchpadWindowCreated, &scratchpad, &attachMainMenu);
+}
 
 void HubProgramWindows::showHistory()
 {
-    hub().showHub(EllowmarchHubTab::history);
+    EllowmarchHubController::shared().showHub(EllowmarchHubTab::history);
 }
 
 void HubProgramWindows::showHub(const QString& tab)
@@ -33,47 +38,25 @@ void HubProgramWindows::showHub(const QString& tab)
         logger_.info(QStringLiteral("The hub has no tab %1."), {LogArgument::visible(tab)});
         return;
     }
-    hub().showHub(*known);
+    EllowmarchHubController::shared().showHub(*known);
 }
 
 void HubProgramWindows::showScratchpad()
 {
-    scratchpad().showScratchpad();
+    ScratchpadController::shared().showScratchpad();
 }
 
 void HubProgramWindows::toggleScratchpad()
 {
-    scratchpad().toggleScratchpad();
+    ScratchpadController::shared().toggleScratchpad();
 }
 
 bool HubProgramWindows::isOnboardingCompleted() const
 {
-    return PreferencesManager::booleanReading(defaults_, onboardingCompletedKey);
+    return OnboardingController::shared().isOnboardingCompleted();
 }
 
 void HubProgramWindows::showOnboardingIfNeeded(bool force)
 {
-    if (!force && isOnboardingCompleted())
-        return;
-    logger_.info(QStringLiteral("The onboarding window is not there yet."));
-}
-
-EllowmarchHubController& HubProgramWindows::hub()
-{
-    EllowmarchHubController& hub = EllowmarchHubController::shared();
-    if (!hubConnected_) {
-        QObject::connect(&hub, &EllowmarchHubController::hubWindowCreated, &hub, &attachMainMenu);
-        hubConnected_ = true;
-    }
-    return hub;
-}
-
-ScratchpadController& HubProgramWindows::scratchpad()
-{
-    ScratchpadController& scratchpad = ScratchpadController::shared();
-    if (!scratchpadConnected_) {
-        QObject::connect(&scratchpad, &ScratchpadController::scratchpadWindowCreated, &scratchpad, &attachMainMenu);
-        scratchpadConnected_ = true;
-    }
-    return scratchpad;
+    OnboardingController::shared().showOnboardingIfNeeded(force);
 }

@@ -3,16 +3,14 @@
 #include "Base/Logger.h"
 #include "EllowmarchApp/ProgramWindows.h"
 
-class EllowmarchHubController;
-class ScratchpadController;
-class UserDefaults;
-
-// The hub and scratchpad windows of the hub module, each made on first use and kept, with the
-// program's main menu as their menu bar. The onboarding window is not there yet: asking for
-// it only logs, and the onboarding counts as completed when the settings say so.
+// The windows of the hub module: the hub and scratchpad, each made on first use and kept,
+// and the onboarding of OnboardingController::shared(). The hub and scratchpad carry the
+// program's main menu as their menu bar, whoever opens them.
 class HubProgramWindows : public ProgramWindows {
 public:
-    explicit HubProgramWindows(UserDefaults& defaults);
+    // After the program's services are installed: the two controllers are made here, so that
+    // the menu bar is attached when either makes its window.
+    HubProgramWindows();
 
     void showHistory() override;
     void showHub(const QString& tab) override;
@@ -21,16 +19,6 @@ public:
     bool isOnboardingCompleted() const override;
     void showOnboardingIfNeeded(bool force) override;
 
-    inline static const QString onboardingCompletedKey = QStringLiteral("ellowmarch_onboarding_completed");
-
 private:
-    // The controllers are made on first use, after the program's services exist; the menu
-    // bar is attached when each makes its window.
-    EllowmarchHubController& hub();
-    ScratchpadController& scratchpad();
-
     Logger logger_{QStringLiteral("ProgramWindows")};
-    UserDefaults& defaults_;
-    bool hubConnected_ = false;
-    bool scratchpadConnected_ = false;
 };

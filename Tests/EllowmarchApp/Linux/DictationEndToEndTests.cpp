@@ -48,30 +48,53 @@ void installSyntheticBaseModel(const QString& dataHome)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
 }
 
-// Whether a window of the process is mapped without the window manager: the status panel.
-bool panelShows(qint64 processId)
+xcb_connection_t* x11Connection()
 {
-    xcb_connection_t* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The process that made the window, as the window says in _NET_WM_PID; 0 when it does not say.
+qint64 windowProcess(xcb_window_t window)
+{
+    xcb_connection_t* x11 = x11Connection();
     const char* pidName = "_NET_WM_PID";
     auto* atomReply = xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, 11, pidName), nullptr);
     const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(atomReply);
+    auto* pid = xcb_get_property_reply(x11, xcb_get_property(x11, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const qint64 process = pid && xcb_get_property_value_length(pid) == 4
+                               ? *static_cast<const quint32*>(xcb_get_property_value(pid))
+                               : 0;
+    free(pid);
+    return process;
+}
+
+// Whether a window of the process is mapped without the window manager: the status panel.
+bool panelShows(qint64 processId)
+{
+    xcb_connection_t* x11 = x11Connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
     auto* tree = xcb_query_tree_reply(x11, xcb_query_tree(x11, screen->root), nullptr);
     bool shows = false;
     const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
     for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !shows; ++i) {
         auto* attributes = xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, children[i]), nullptr);
-        auto* pid = xcb_get_property_reply(x11, xcb_get_property(x11, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                                           nullptr);
-        shows = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE && pid
-                && xcb_get_property_value_length(pid) == 4
-                && *static_cast<const quint32*>(xcb_get_property_value(pid)) == quint32(processId);
+        shows = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && windowProcess(children[i]) == processId;
         free(attributes);
-        free(pid);
     }
     free(tree);
     return shows;
+}
+
+// The process whose window has the keyboard; 0 when no window of a known process has it.
+qint64 focusedProcess()
+{
+    xcb_connection_t* x11 = x11Connection();
+    auto* focus = xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr);
+    const qint64 process = focus ? windowProcess(focus->focus) : 0;
+    free(focus);
+    return process;
 }
 
 // The built program as a user starts it, with settings, data and logs in folders of the
@@ -138,7 +161,11 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
     const QString log = home.filePath("XDG_STATE_HOME/Ellowmarch/Ellowmarch.log");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("berwachung aktiv."); }, 30000))
         << "the program does not watch the trigger key";
+    // A returning user finds the hub in front after the start; the user then goes back to the field.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedProcess() == program.process().processId(); }, 10000))
+        << "the hub does not open at start-up";
     target.command("plain");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedProcess() == target.processId(); }, 5000));
 
     XTestInjector keys;
     ASSERT_TRUE(keys.isConnected());

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -21,6 +22,17 @@ void say(const QString& line)
 {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
+}
+
+// Brings the window forward as a click on it would. Qt's own request carries the last time this
+// process heard from the X server, and the server ignores it when a window of another program
+// took the keyboard later.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    xcb_connection_t* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(x11);
 }
 
 } // namespace
@@ -57,7 +69,7 @@ int main(int argc, char** argv)
             return;
         }
         for (const QString& line : QString::fromUtf8(buffer, size).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            window.activateWindow();
+            activate(window);
             if (line.startsWith(QLatin1String("plain"))) {
                 plain->setText(line.mid(6));
                 plain->setFocus();
