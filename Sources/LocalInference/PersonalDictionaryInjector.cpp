@@ -1,5 +1,6 @@
 #include "LocalInference/PersonalDictionaryInjector.h"
 
+#include "Base/SharedInstance.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
 
@@ -28,8 +29,13 @@ const QStringList PersonalDictionaryInjector::defaultWords = {
 
 PersonalDictionaryInjector& PersonalDictionaryInjector::shared()
 {
-    static PersonalDictionaryInjector instance(UserDefaults::standard());
-    return instance;
+    return SharedInstance<PersonalDictionaryInjector>::getOrMake(
+        [] { return new PersonalDictionaryInjector(UserDefaults::standard()); });
+}
+
+void PersonalDictionaryInjector::setShared(PersonalDictionaryInjector* dictionary)
+{
+    SharedInstance<PersonalDictionaryInjector>::install(dictionary);
 }
 
 PersonalDictionaryInjector::PersonalDictionaryInjector(UserDefaults& defaults)

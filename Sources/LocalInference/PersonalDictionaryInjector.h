@@ -14,7 +14,10 @@ class UserDefaults;
 // Thread-safe; the stored list is read once, at creation.
 class PersonalDictionaryInjector {
 public:
+    // The terms of the standard user defaults, made on first use, or the ones a test
+    // installed (nullptr restores the default).
     static PersonalDictionaryInjector& shared();
+    static void setShared(PersonalDictionaryInjector* dictionary);
 
     // Reads the terms stored in defaults, or the default terms when none are stored.
     explicit PersonalDictionaryInjector(UserDefaults& defaults);

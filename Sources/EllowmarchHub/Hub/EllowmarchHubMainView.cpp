@@ -16,7 +16,6 @@ EllowmarchHubMainView::EllowmarchHubMainView(EllowmarchHubController& controller
                                              ScratchpadController& scratchpad, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      modelStatus_(modelStatus),
       scratchpad_(scratchpad),
       sidebar_(new HubSidebar(controller, modelStatus, scratchpad)),
       bannerArea_(new QWidget),
@@ -70,7 +69,7 @@ void EllowmarchHubMainView::showSelectedTab()
 {
     // The old view, and the view model it owns, go before the new one is made.
     delete tabView_;
-    tabView_ = HubTabViews::make(controller_.selectedTab(), {modelStatus_, scratchpad_}).release();
+    tabView_ = HubTabViews::make(controller_.selectedTab(), scratchpad_).release();
     tabArea_->addWidget(tabView_);
     // Made after the window was shown, it would stay hidden otherwise.
     tabView_->show();

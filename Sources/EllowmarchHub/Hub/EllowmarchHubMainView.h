@@ -33,7 +33,6 @@ private:
     void showPermission();
 
     EllowmarchHubController& controller_;
-    ModelStatusManager& modelStatus_;
     ScratchpadController& scratchpad_;
     HubSidebar* sidebar_;
     QWidget* bannerArea_;

@@ -1,43 +1,38 @@
 #include "EllowmarchHub/Hub/HubTabViews.h"
 
-#include "EllowmarchHub/Kit/SymbolLabel.h"
-#include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Dictionary/DictionaryAndSnippetsView.h"
+#include "EllowmarchHub/FileTranscriber/FileTranscriberDropView.h"
+#include "EllowmarchHub/History/HistoryListView.h"
+#include "EllowmarchHub/Onboarding/OnboardingController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
-#include "EllowmarchHub/Theme/HubFont.h"
-
-#include <QVBoxLayout>
+#include "EllowmarchHub/Settings/SettingsHubView.h"
+#include "EllowmarchHub/StyleStudio/CustomModesStudioView.h"
 
 namespace HubTabViews {
 namespace {
 
-// Stands in for a tab whose view is not part of the program yet: its symbol and title.
-std::unique_ptr<QWidget> placeholder(EllowmarchHubTab tab)
+// The setup assistant opens over the hub, also after it was finished.
+std::unique_ptr<QWidget> settingsView()
 {
-    auto view = std::make_unique<QWidget>();
-    auto* symbol = new SymbolLabel(tab.iconName(), 28, ThemeColor::of(EllowmarchTheme::Role::textSecondary, 0.6));
-    auto* title = new TextLabel(tab.title(), HubFont::title3(), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
-    auto* column = new QVBoxLayout(view.get());
-    column->setSpacing(10);
-    column->addStretch();
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addStretch();
+    auto view = std::make_unique<SettingsHubView>();
+    QObject::connect(view.get(), &SettingsHubView::setupAssistantRequested, view.get(),
+                     [] { OnboardingController::shared().showOnboardingIfNeeded(true); });
     return view;
 }
 
 } // namespace
 
-std::unique_ptr<QWidget> make(EllowmarchHubTab tab, const Context& context)
+std::unique_ptr<QWidget> make(EllowmarchHubTab tab, ScratchpadController& scratchpad)
 {
     switch (tab.value()) {
-    case EllowmarchHubTab::scratchpad: return std::make_unique<ScratchpadView>(context.scratchpad);
-    case EllowmarchHubTab::history:
-    case EllowmarchHubTab::dictionary:
-    case EllowmarchHubTab::customModes:
-    case EllowmarchHubTab::fileTranscriber:
-    case EllowmarchHubTab::settings: return placeholder(tab);
+    case EllowmarchHubTab::history: break;
+    case EllowmarchHubTab::dictionary: return std::make_unique<DictionaryAndSnippetsView>();
+    case EllowmarchHubTab::customModes: return std::make_unique<CustomModesStudioView>();
+    case EllowmarchHubTab::scratchpad: return std::make_unique<ScratchpadView>(scratchpad);
+    case EllowmarchHubTab::fileTranscriber: return std::make_unique<FileTranscriberDropView>();
+    case EllowmarchHubTab::settings: return settingsView();
     }
-    return placeholder(tab);
+    return std::make_unique<HistoryListView>();
 }
 
 } // namespace HubTabViews

@@ -6,9 +6,12 @@
 #include "EllowmarchHub/Hub/ModelStatusRow.h"
 #include "EllowmarchHub/Hub/PermissionBanner.h"
 #include "EllowmarchHub/HubTestEnvironment.h"
+#include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Onboarding/OnboardingController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
+#include "EllowmarchHub/Settings/SetupAssistantCard.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
@@ -85,12 +88,41 @@ TEST_F(EllowmarchHubControllerTest, SelectingATabReplacesItsViewAndSelectingItAg
     controller.setSelectedTab(EllowmarchHubTab::scratchpad);
     EXPECT_NE(view->tabView(), nullptr);
     EXPECT_EQ(view->findChildren<ScratchpadView*>().size(), 1);
-    // Every tab has a view, and only one lives at a time.
-    for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+    // Every tab has its own view, and only one lives at a time.
+    const std::pair<EllowmarchHubTab, const char*> views[] = {
+        {EllowmarchHubTab::history, "HistoryListView"},
+        {EllowmarchHubTab::dictionary, "DictionaryAndSnippetsView"},
+        {EllowmarchHubTab::customModes, "CustomModesStudioView"},
+        {EllowmarchHubTab::scratchpad, "ScratchpadView"},
+        {EllowmarchHubTab::fileTranscriber, "FileTranscriberDropView"},
+        {EllowmarchHubTab::settings, "SettingsHubView"},
+    };
+    for (const auto& [tab, className] : views) {
         controller.setSelectedTab(tab);
         ASSERT_NE(view->tabView(), nullptr) << tab.id().toStdString();
+        EXPECT_STREQ(view->tabView()->metaObject()->className(), className);
         EXPECT_EQ(view->tabView()->parentWidget()->children().size(), 2) << tab.id().toStdString();
     }
+}
+
+TEST_F(EllowmarchHubControllerTest, TheSetupAssistantOfTheSettingsTabOpensTheOnboardingAlsoAfterItWasFinished)
+{
+    defaults.setBool(OnboardingController::completedKey, true);
+    OnboardingController onboarding(defaults, [] {}, [](const OnboardingController::FinishAction&) { return new QWidget; });
+    OnboardingController::setShared(&onboarding);
+    EllowmarchHubController controller;
+    controller.setSelectedTab(EllowmarchHubTab::settings);
+    const auto view = mainView(controller);
+    SymbolButton& button = view->tabView()->findChild<SetupAssistantCard*>()->button();
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QPointer<OnboardingWindow> window = onboarding.window();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(onboarding.window(), window) << "a second press only fronts the open window";
+    EXPECT_TRUE(defaults.boolValue(OnboardingController::completedKey).value_or(false));
+    OnboardingController::setShared(nullptr);
 }
 
 TEST_F(EllowmarchHubControllerTest, TheBannerShowsWhileThePermissionIsMissingAndGoesWhenItIsRead)

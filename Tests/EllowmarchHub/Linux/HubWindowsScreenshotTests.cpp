@@ -1,11 +1,13 @@
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
+#include "EllowmarchHub/Hub/HubSidebar.h"
 #include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QTest>
@@ -36,6 +38,13 @@ const Look looks[] = {{DesktopAppearance::ColorScheme::light, Appearance::light,
 TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
 {
     modelStatus.update(InferenceStatus::ready("base"));
+    for (int i = 0; i < 12; ++i) {
+        history.add("Let's meet at ten tomorrow in the small conference room, and bring the quarterly figures.",
+                    "lets meet at ten tomorrow in the small conference room and bring the quarterly figures", "Slack",
+                    false, 6.0);
+        history.add(QString::fromUtf8("Das Café ist ab Montag wieder geöffnet."),
+                    QString::fromUtf8("das café ist ab montag wieder geöffnet"), "Notes", i % 2 == 0, 3.0);
+    }
     for (const char* language : {"en", "de"}) {
         PreferredLanguages::setOverride(QStringList{language});
         ScratchpadController scratchpad;
@@ -51,11 +60,18 @@ TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
             desktop.setColorScheme(look.scheme);
             for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
                 controller.setSelectedTab(tab);
+                QApplication::processEvents();
                 const QImage image = window.grab().toImage();
                 keep(image, QStringLiteral("hub %1 %2 %3").arg(tab.id(), look.name, language));
+                // The tab's view takes the whole detail column, beside the sidebar.
+                const QRect detail(view->sidebar().width(), 0, window.width() - view->sidebar().width(),
+                                   window.height());
+                EXPECT_EQ(QRect(view->tabView()->mapTo(&window, QPoint()), view->tabView()->size()), detail)
+                    << tab.id().toStdString();
                 EXPECT_EQ(image.pixelColor(4, 380).rgb(),
                           SystemColors::color(SystemColor::sidebarBackground, look.appearance).rgb());
-                EXPECT_EQ(image.pixelColor(1090, 500).rgb(),
+                // Inside the column's margin, left of any scroll bar, below the last card.
+                EXPECT_EQ(image.pixelColor(1075, 600).rgb(),
                           EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb())
                     << tab.id().toStdString();
             }
