@@ -58,8 +58,11 @@ QMainWindow* EllowmarchHubController::makeWindow()
     window->setWindowTitle(QStringLiteral("Ellowmarch"));
     window->setMinimumSize(960, 600);
     window->resize(1100, 700);
-    window->setCentralWidget(
-        new EllowmarchHubMainView(*this, ModelStatusManager::shared(), ScratchpadController::shared()));
+    auto* view = new EllowmarchHubMainView(*this, ModelStatusManager::shared(), ScratchpadController::shared());
+    window->setCentralWidget(view);
+    // The window has the keyboard when it opens, but no control shows it until the user
+    // presses Tab; a tab's view that wants it, such as the scratchpad's editor, takes it.
+    view->setFocus();
     ThemedWindow::follow(*window);
     KeptWindow::centreOnScreen(*window);
     return window;

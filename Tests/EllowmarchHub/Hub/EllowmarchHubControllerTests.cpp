@@ -17,6 +17,8 @@
 #include "SystemIntegration/NotificationNames.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
@@ -103,6 +105,26 @@ TEST_F(EllowmarchHubControllerTest, SelectingATabReplacesItsViewAndSelectingItAg
         EXPECT_STREQ(view->tabView()->metaObject()->className(), className);
         EXPECT_EQ(view->tabView()->parentWidget()->children().size(), 2) << tab.id().toStdString();
     }
+}
+
+// No sidebar row shows a focus ring unless the user moved there with Tab: not when the window
+// opens, and not when the view that had the keyboard goes with its tab.
+TEST_F(EllowmarchHubControllerTest, NoControlShowsTheKeyboardUntilTheUserMovesIt)
+{
+    EllowmarchHubController controller;
+    controller.showHub(EllowmarchHubTab::dictionary);
+    QMainWindow* window = controller.hubWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto rowHasFocus = [&] { return qobject_cast<HubSidebarRow*>(window->focusWidget()) != nullptr; };
+    EXPECT_FALSE(rowHasFocus());
+
+    auto* field = controller.hubWindow()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    controller.setSelectedTab(EllowmarchHubTab::history);
+    QApplication::processEvents();
+    EXPECT_FALSE(rowHasFocus());
 }
 
 TEST_F(EllowmarchHubControllerTest, TheSetupAssistantOfTheSettingsTabOpensTheOnboardingAlsoAfterItWasFinished)
