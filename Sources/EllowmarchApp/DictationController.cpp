@@ -11,9 +11,9 @@
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Services/SnippetManager.h"
 #include "FloatingHUD/HUDController.h"
+#include "LocalInference/ErrorText.h"
 #include "LocalInference/LLMPostProcessor.h"
 #include "LocalInference/WhisperEngine.h"
-#include "LocalInference/WhisperEngineError.h"
 #include "Platform/Workspace.h"
 #include "SystemIntegration/AppBlacklistManager.h"
 #include "SystemIntegration/AppContextDetector.h"
@@ -37,29 +37,6 @@ constexpr float trimThreshold = 0.006f;
 constexpr double trimPaddingSeconds = 0.15;
 constexpr float speechThreshold = 0.008f;
 constexpr qint64 maximumRecordingMinutes = 10;
-
-// The error as the user reads it, and as a developer does.
-struct ErrorTexts {
-    QString localized;
-    QString debug;
-};
-
-ErrorTexts describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const WhisperEngineError& engineError) {
-        return {engineError.errorDescription(), QString::fromUtf8(engineError.what())};
-    } catch (const AudioCaptureError& captureError) {
-        return {captureError.localizedDescription(), QString::fromUtf8(captureError.what())};
-    } catch (const std::exception& other) {
-        return {QString::fromUtf8(other.what()), QString::fromUtf8(other.what())};
-    } catch (...) {
-        const QString unknown =
-            EllowmarchL10n::tr(QStringLiteral("Unknown error"), QStringLiteral("Unbekannter Fehler"));
-        return {unknown, unknown};
-    }
-}
 
 std::optional<QString> frontmostBundleIdentifier()
 {
@@ -461,11 +438,10 @@ Async<> DictationController::endWithMessage(QString message)
 
 void DictationController::failPipeline(const std::exception_ptr& error)
 {
-    const ErrorTexts texts = describe(error);
-    Trace::line(QStringLiteral("Pipeline-Fehler: %1").arg(texts.debug));
-    logger_.error(QStringLiteral("Fehler in der Transkriptionspipeline: %1"), {texts.localized});
-    showHUD(
-        HUDState::error(EllowmarchL10n::tr(QStringLiteral("Error: "), QStringLiteral("Fehler: ")) + texts.localized));
+    const QString description = ErrorText::describe(error);
+    Trace::line(QStringLiteral("Pipeline-Fehler: %1").arg(description));
+    logger_.error(QStringLiteral("Fehler in der Transkriptionspipeline: %1"), {description});
+    showHUD(HUDState::error(EllowmarchL10n::tr(QStringLiteral("Error: "), QStringLiteral("Fehler: ")) + description));
     MediaControlService::shared().resumeIfWasPlaying();
     const quint64 session = hudSession_;
     Scheduler::main().schedule(errorResetSeconds, [weak = weak_from_this(), session] {
@@ -524,7 +500,7 @@ void DictationController::setupModelLifecycle()
         }
         if (failure)
             self->logger_.error(QStringLiteral("Initialer Modell-Download fehlgeschlagen: %1"),
-                                {describe(failure).localized});
+                                {ErrorText::describe(failure)});
         co_await self->llmPostProcessor_.prepareModel();
     });
 }

@@ -8,10 +8,9 @@
 #include "EllowmarchApp/UrlRouter.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "FloatingHUD/HUDController.h"
+#include "LocalInference/ErrorText.h"
 #include "LocalInference/LLMPostProcessor.h"
-#include "LocalInference/LLMUnavailableError.h"
 #include "LocalInference/WhisperEngine.h"
-#include "LocalInference/WhisperEngineError.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/ShortcutManager.h"
 #include "SystemIntegration/TextInjectionService.h"
@@ -23,22 +22,6 @@
 #include <QPointer>
 
 namespace {
-
-// The error's text as the user would read it.
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const WhisperEngineError& whisperError) {
-        return whisperError.errorDescription();
-    } catch (const LLMUnavailableError& unavailable) {
-        return unavailable.errorDescription();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 // The chosen item carries the check mark among the items of its menu.
 void checkOnly(QAction* chosen)
@@ -101,7 +84,7 @@ void MenuCommands::toggleSmartRewriteAction(QAction* sender)
         } catch (...) {
             if (self)
                 self->logger_.error(QStringLiteral("Vorladen des Sprachmodells (Qwen3) fehlgeschlagen: %1"),
-                                    {describe(std::current_exception())});
+                                    {ErrorText::describe(std::current_exception())});
         }
     });
 }
@@ -157,7 +140,7 @@ void MenuCommands::selectWhisperModelAction(QAction* sender)
         } catch (...) {
             if (self)
                 self->logger_.error(QStringLiteral("Fehler beim Modellwechsel: %1"),
-                                    {describe(std::current_exception())});
+                                    {ErrorText::describe(std::current_exception())});
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Base/Regex.h"
 #include "Base/Text.h"
+#include "LocalInference/ErrorText.h"
 #include "LocalInference/LLMUnavailableError.h"
 #include "LocalInference/LanguageModelContainer.h"
 #include "LocalInference/LanguageModelRuntime.h"
@@ -168,20 +169,6 @@ QString uppercasedIn(const QString& letter, const std::optional<QString>& langua
 constexpr std::size_t polishTokenLimit = 400;
 constexpr std::size_t transformationTokenLimit = 800;
 
-// The error's text as the user sees it.
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const LLMUnavailableError& unavailable) {
-        return unavailable.errorDescription();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // The first line of a polish's system prompt, by the style preset (exact comparison).
 QString styleLine(const QString& context)
 {
@@ -313,7 +300,7 @@ Async<bool> LLMPostProcessor::loadedModel(std::shared_ptr<ModelState> state, QSt
         failure = std::current_exception();
     }
     if (failure)
-        state->logger.error(failureLog, {describe(failure)});
+        state->logger.error(failureLog, {ErrorText::describe(failure)});
     co_return state->modelContainer != nullptr;
 }
 
@@ -375,7 +362,7 @@ Async<std::optional<QString>> LLMPostProcessor::generate(std::shared_ptr<ModelSt
         failure = std::current_exception();
     }
     if (failure) {
-        state->logger.error(QStringLiteral("Fehler bei generativer Inferenz: %1"), {describe(failure)});
+        state->logger.error(QStringLiteral("Fehler bei generativer Inferenz: %1"), {ErrorText::describe(failure)});
         co_return std::nullopt;
     }
     output = stripReasoning(output);

@@ -8,6 +8,7 @@
 #include "Base/UserDefaults.h"
 #include "Base/Worker.h"
 #include "LocalInference/AutoLanguageResolver.h"
+#include "LocalInference/ErrorText.h"
 #include "LocalInference/LoadedSpeechRecognizer.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
@@ -32,20 +33,6 @@ namespace {
 double monotonicSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The error's text as the user sees it.
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const WhisperEngineError& whisperError) {
-        return whisperError.errorDescription();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return EllowmarchL10n::tr(QStringLiteral("Unknown error"), QStringLiteral("Unbekannter Fehler"));
-    }
 }
 
 // The shortest text that reads back as the same float, with a decimal point: "-0.25",
@@ -266,7 +253,7 @@ Async<> WhisperEngine::load(WhisperModelVariant targetVariant)
     }
     isLoading_ = false;
     recognizer_.reset();
-    const QString description = describe(failure);
+    const QString description = ErrorText::describe(failure);
     logger_.error(QStringLiteral("Whisper-Modell konnte nicht geladen werden: %1"), {description});
     updateStatus(InferenceStatus::error(
         EllowmarchL10n::tr(QStringLiteral("Loading failed: "), QStringLiteral("Ladefehler: ")) + description));
