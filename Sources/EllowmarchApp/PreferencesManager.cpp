@@ -7,6 +7,7 @@
 #include "Platform/LoginItem.h"
 #include "Platform/SystemSounds.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 namespace {
 
@@ -66,94 +67,95 @@ bool PreferencesManager::booleanReading(const UserDefaults& defaults, const QStr
 
 TriggerKey PreferencesManager::triggerKey() const
 {
-    return TriggerKey::fromRawValue(defaults_.string(triggerKeyKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue()));
+    return TriggerKey::fromRawValue(
+        defaults_.string(SettingsKeys::triggerKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue()));
 }
 
 void PreferencesManager::setTriggerKey(TriggerKey key)
 {
-    defaults_.setString(triggerKeyKey, key.rawValue());
+    defaults_.setString(SettingsKeys::triggerKey, key.rawValue());
     logger_.info(QStringLiteral("TriggerKey gespeichert: %1"), {key.rawValue()});
     NotificationCenter::defaultCenter().post(NotificationNames::ellowMarchTriggerKeyChanged, key);
 }
 
 TranscriptionLanguage PreferencesManager::language() const
 {
-    const auto stored = defaults_.string(languageKey);
+    const auto stored = defaults_.string(SettingsKeys::language);
     const auto language = stored ? TranscriptionLanguage::fromRawValue(*stored) : std::nullopt;
     return language.value_or(TranscriptionLanguage::automatic());
 }
 
 void PreferencesManager::setLanguage(const TranscriptionLanguage& language)
 {
-    defaults_.setString(languageKey, language.rawValue());
+    defaults_.setString(SettingsKeys::language, language.rawValue());
     logger_.info(QStringLiteral("Sprache gespeichert: %1"), {language.rawValue()});
 }
 
 WhisperModelVariant PreferencesManager::whisperModel() const
 {
-    const auto stored = defaults_.string(whisperModelKey);
+    const auto stored = defaults_.string(SettingsKeys::whisperModel);
     const auto variant = stored ? WhisperModelVariant::fromRawValue(*stored) : std::nullopt;
     return variant.value_or(WhisperModelVariant::largeV3Turbo);
 }
 
 void PreferencesManager::setWhisperModel(WhisperModelVariant variant)
 {
-    defaults_.setString(whisperModelKey, variant.rawValue());
+    defaults_.setString(SettingsKeys::whisperModel, variant.rawValue());
     logger_.info(QStringLiteral("Whisper-Modell gespeichert: %1"), {variant.rawValue()});
 }
 
 bool PreferencesManager::isTranslateModeEnabled() const
 {
-    return booleanReading(defaults_, translateModeKey);
+    return booleanReading(defaults_, SettingsKeys::translateMode);
 }
 
 void PreferencesManager::setTranslateModeEnabled(bool enabled)
 {
-    defaults_.setBool(translateModeKey, enabled);
+    defaults_.setBool(SettingsKeys::translateMode, enabled);
     logger_.info(QStringLiteral("Translate-Modus gespeichert: %1"), {enabled});
 }
 
 bool PreferencesManager::isSmartRewriteEnabled() const
 {
-    return booleanReading(defaults_, smartRewriteKey);
+    return booleanReading(defaults_, SettingsKeys::smartRewrite);
 }
 
 void PreferencesManager::setSmartRewriteEnabled(bool enabled)
 {
-    defaults_.setBool(smartRewriteKey, enabled);
+    defaults_.setBool(SettingsKeys::smartRewrite, enabled);
     logger_.info(QStringLiteral("Smart-Rewrite gespeichert: %1"), {enabled});
 }
 
 bool PreferencesManager::isSoundFeedbackEnabled() const
 {
-    return !defaults_.contains(soundFeedbackKey) || booleanReading(defaults_, soundFeedbackKey);
+    return !defaults_.contains(SettingsKeys::soundFeedback) || booleanReading(defaults_, SettingsKeys::soundFeedback);
 }
 
 void PreferencesManager::setSoundFeedbackEnabled(bool enabled)
 {
-    defaults_.setBool(soundFeedbackKey, enabled);
+    defaults_.setBool(SettingsKeys::soundFeedback, enabled);
     logger_.info(QStringLiteral("Sound-Feedback gespeichert: %1"), {enabled});
 }
 
 bool PreferencesManager::isQuickCopyEnabled() const
 {
-    return booleanReading(defaults_, quickCopyKey);
+    return booleanReading(defaults_, SettingsKeys::quickCopy);
 }
 
 void PreferencesManager::setQuickCopyEnabled(bool enabled)
 {
-    defaults_.setBool(quickCopyKey, enabled);
+    defaults_.setBool(SettingsKeys::quickCopy, enabled);
     logger_.info(QStringLiteral("Quick-Copy Badge gespeichert: %1"), {enabled});
 }
 
 bool PreferencesManager::isDockIconVisible() const
 {
-    return booleanReading(defaults_, showInDockKey);
+    return booleanReading(defaults_, SettingsKeys::showInDock);
 }
 
 void PreferencesManager::setDockIconVisible(bool visible)
 {
-    defaults_.setBool(showInDockKey, visible);
+    defaults_.setBool(SettingsKeys::showInDock, visible);
     applyDockIconVisibility(visible);
     logger_.info(QStringLiteral("Dock-Icon Sichtbarkeit: %1"),
                  {visible ? QStringLiteral("Sichtbar") : QStringLiteral("Ausgeblendet")});
@@ -191,14 +193,14 @@ void PreferencesManager::setScratchpadCustomShortcut(const CustomShortcutModel& 
 
 ScratchpadShortcutOption PreferencesManager::scratchpadShortcut() const
 {
-    const auto stored = defaults_.string(scratchpadShortcutKey);
+    const auto stored = defaults_.string(SettingsKeys::scratchpadShortcut);
     const auto option = stored ? ScratchpadShortcutOption::fromRawValue(*stored) : std::nullopt;
     return option.value_or(ScratchpadShortcutOption::controlOptionS);
 }
 
 void PreferencesManager::setScratchpadShortcut(ScratchpadShortcutOption option)
 {
-    defaults_.setString(scratchpadShortcutKey, option.rawValue());
+    defaults_.setString(SettingsKeys::scratchpadShortcut, option.rawValue());
     option.toCustomShortcut().save(defaults_);
     logger_.info(QStringLiteral("Scratchpad-Shortcut gespeichert: %1"), {option.rawValue()});
 }

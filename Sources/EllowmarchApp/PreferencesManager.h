@@ -20,16 +20,6 @@ class UserDefaults;
 // logs. Also plays the two feedback sounds. Main thread.
 class PreferencesManager {
 public:
-    inline static const QString triggerKeyKey = QStringLiteral("ellowmarch_trigger_key");
-    inline static const QString languageKey = QStringLiteral("ellowmarch_language");
-    inline static const QString whisperModelKey = QStringLiteral("ellowmarch_whisper_model");
-    inline static const QString translateModeKey = QStringLiteral("ellowmarch_translate_mode");
-    inline static const QString smartRewriteKey = QStringLiteral("ellowmarch_smart_rewrite");
-    inline static const QString soundFeedbackKey = QStringLiteral("ellowmarch_sound_feedback");
-    inline static const QString quickCopyKey = QStringLiteral("ellowmarch_quick_copy");
-    inline static const QString showInDockKey = QStringLiteral("ellowmarch_show_in_dock");
-    inline static const QString scratchpadShortcutKey = QStringLiteral("ellowmarch_scratchpad_shortcut");
-
     // Loads the two sounds ("Pop" at 0.6, "Tink" at 0.7); one the system lacks stays silent.
     PreferencesManager(UserDefaults& defaults, SystemSounds& sounds);
 

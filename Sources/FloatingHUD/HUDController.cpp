@@ -3,6 +3,7 @@
 #include "Base/Scheduler.h"
 #include "Base/UserDefaults.h"
 #include "FloatingHUD/HUDPlacement.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QPointer>
 
@@ -105,8 +106,8 @@ void HUDController::updatePosition()
 void HUDController::resetPosition()
 {
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.remove(posXKey);
-    defaults.remove(posYKey);
+    defaults.remove(SettingsKeys::hudPositionX);
+    defaults.remove(SettingsKeys::hudPositionY);
     updatePosition();
 }
 
@@ -120,15 +121,15 @@ void HUDController::showQuickCopy(QString text)
 void HUDController::saveUserMove(QPoint topLeft)
 {
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setDouble(posXKey, topLeft.x());
-    defaults.setDouble(posYKey, topLeft.y());
+    defaults.setDouble(SettingsKeys::hudPositionX, topLeft.x());
+    defaults.setDouble(SettingsKeys::hudPositionY, topLeft.y());
 }
 
 std::optional<QPointF> HUDController::savedPosition() const
 {
     const UserDefaults& defaults = UserDefaults::standard();
-    const std::optional<double> x = defaults.doubleValue(posXKey);
-    const std::optional<double> y = defaults.doubleValue(posYKey);
+    const std::optional<double> x = defaults.doubleValue(SettingsKeys::hudPositionX);
+    const std::optional<double> y = defaults.doubleValue(SettingsKeys::hudPositionY);
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);

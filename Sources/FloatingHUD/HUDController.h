@@ -33,9 +33,6 @@ public:
     void resetPosition();
     void showQuickCopy(QString text);
 
-    // The panel's saved top-left corner, doubles in the standard user defaults.
-    inline static const QString posXKey = QStringLiteral("ellowmarch_hud_pos_x");
-    inline static const QString posYKey = QStringLiteral("ellowmarch_hud_pos_y");
     static constexpr double fadeInSeconds = 0.15;
     static constexpr double fadeOutSeconds = 0.18;
 

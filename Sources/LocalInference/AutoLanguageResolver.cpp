@@ -3,6 +3,7 @@
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
 #include "LocalInference/TranscriptionLanguage.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <cmath>
 
@@ -17,8 +18,6 @@ bool reaches(std::optional<float> logProbability, float threshold)
 }
 
 } // namespace
-
-const QString AutoLanguageResolver::recentLanguagesKey = QStringLiteral("ellowmarch_recent_detected_languages");
 
 AutoLanguageResolver::AutoLanguageResolver(UserDefaults& defaults, QStringList preferredLocaleIdentifiers)
     : defaults_(defaults), preferredLocaleIdentifiers_(std::move(preferredLocaleIdentifiers))
@@ -42,7 +41,7 @@ QStringList AutoLanguageResolver::userLanguages() const
 QStringList AutoLanguageResolver::recentLanguages() const
 {
     QStringList supported;
-    for (const QString& code : defaults_.stringList(recentLanguagesKey).value_or(QStringList())) {
+    for (const QString& code : defaults_.stringList(SettingsKeys::recentDetectedLanguages).value_or(QStringList())) {
         if (TranscriptionLanguage::supportedCodes().contains(code))
             supported << code;
     }
@@ -77,5 +76,5 @@ void AutoLanguageResolver::remember(const std::optional<QString>& detected, std:
     QStringList recent = recentLanguages();
     recent.removeAll(code);
     recent.prepend(code);
-    defaults_.setStringList(recentLanguagesKey, recent.mid(0, recentLanguageLimit));
+    defaults_.setStringList(SettingsKeys::recentDetectedLanguages, recent.mid(0, recentLanguageLimit));
 }

@@ -16,8 +16,6 @@ public:
     static constexpr float rememberMinimumProbability = 0.9f;
     static constexpr double rememberMinimumSeconds = 2.5;
 
-    static const QString recentLanguagesKey;
-
     AutoLanguageResolver(UserDefaults& defaults, QStringList preferredLocaleIdentifiers);
 
     // The preferred locales' languages, then the recent ones not already among them.

@@ -3,6 +3,7 @@
 #include "Base/SharedInstance.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <algorithm>
 
@@ -19,8 +20,6 @@ QStringList sorted(const QSet<QString>& words)
 }
 
 } // namespace
-
-const QString PersonalDictionaryInjector::key = QStringLiteral("ellowmarch_personal_dictionary");
 
 const QStringList PersonalDictionaryInjector::defaultWords = {
     "Apple Silicon", "whisper.cpp", "CoreAudio",  "Metal GPU", "Neural Engine",
@@ -41,7 +40,7 @@ void PersonalDictionaryInjector::setShared(PersonalDictionaryInjector* dictionar
 PersonalDictionaryInjector::PersonalDictionaryInjector(UserDefaults& defaults)
     : logger_(QStringLiteral("Dictionary")), defaults_(defaults)
 {
-    const QStringList stored = defaults_.stringList(key).value_or(defaultWords);
+    const QStringList stored = defaults_.stringList(SettingsKeys::personalDictionary).value_or(defaultWords);
     words_ = QSet<QString>(stored.begin(), stored.end());
 }
 
@@ -62,7 +61,7 @@ void PersonalDictionaryInjector::add(const QString& word)
         words_.insert(term);
         snapshot = QStringList(words_.begin(), words_.end());
     }
-    defaults_.setStringList(key, snapshot);
+    defaults_.setStringList(SettingsKeys::personalDictionary, snapshot);
     logger_.info(QString::fromUtf8("Fachbegriff hinzugefügt: '%1'"), {term});
 }
 
@@ -74,7 +73,7 @@ void PersonalDictionaryInjector::remove(const QString& word)
         words_.remove(word);
         snapshot = QStringList(words_.begin(), words_.end());
     }
-    defaults_.setStringList(key, snapshot);
+    defaults_.setStringList(SettingsKeys::personalDictionary, snapshot);
     logger_.info(QStringLiteral("Fachbegriff entfernt: '%1'"), {word});
 }
 

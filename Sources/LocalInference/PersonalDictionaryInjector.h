@@ -30,7 +30,6 @@ public:
     QString whisperPromptContext() const;
     QString llmPromptBias() const;
 
-    static const QString key;
     static const QStringList defaultWords;
 
 private:

@@ -5,6 +5,7 @@
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
 #include "Platform/DesktopEntry.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -38,7 +39,7 @@ bool blocks(const QString& entry, const QString& lowercasedIdentifier)
 
 AppBlacklistManager::AppBlacklistManager(UserDefaults& defaults) : defaults_(defaults)
 {
-    const QStringList stored = defaults.stringList(defaultsKey).value_or(builtInEntries);
+    const QStringList stored = defaults.stringList(SettingsKeys::appBlacklist).value_or(builtInEntries);
     cachedList_ = QSet<QString>(stored.begin(), stored.end());
 }
 
@@ -119,5 +120,5 @@ void AppBlacklistManager::remove(const QString& bundleIdentifier)
 
 void AppBlacklistManager::persist(const QStringList& entries)
 {
-    defaults_.setStringList(defaultsKey, entries);
+    defaults_.setStringList(SettingsKeys::appBlacklist, entries);
 }

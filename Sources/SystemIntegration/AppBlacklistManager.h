@@ -18,9 +18,7 @@ public:
         QString name;
     };
 
-    inline static const QString defaultsKey = QStringLiteral("ellowmarch_app_blacklist");
-
-    // Reads the list once, from the key above; without a list there, the built-in entries.
+    // Reads the list once, from its settings key; without a list there, the built-in entries.
     explicit AppBlacklistManager(UserDefaults& defaults);
 
     // The instance on UserDefaults::standard(), unless tests replaced it.

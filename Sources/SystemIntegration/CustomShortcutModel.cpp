@@ -11,6 +11,7 @@
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/ScratchpadShortcutOption.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -22,10 +23,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-const QString CustomShortcutModel::storageKey = u"ellowmarch_scratchpad_custom_shortcut"_s;
-const QString CustomShortcutModel::displayStorageKey = u"ellowmarch_scratchpad_custom_display"_s;
-const QString CustomShortcutModel::legacyStorageKey = u"ellowmarch_scratchpad_shortcut"_s;
 
 namespace {
 
@@ -162,7 +159,7 @@ bool CustomShortcutModel::matches(const CustomShortcutModel& other) const
 
 CustomShortcutModel CustomShortcutModel::loadCurrent(UserDefaults& defaults)
 {
-    if (const auto data = defaults.data(storageKey)) {
+    if (const auto data = defaults.data(SettingsKeys::scratchpadCustomShortcut)) {
         if (const auto stored = decode(*data)) {
             if (!stored->validationIssue())
                 return *stored;
@@ -170,7 +167,7 @@ CustomShortcutModel CustomShortcutModel::loadCurrent(UserDefaults& defaults)
             return defaultScratchpad();
         }
     }
-    const auto legacy = defaults.string(legacyStorageKey);
+    const auto legacy = defaults.string(SettingsKeys::scratchpadShortcut);
     const auto option = legacy ? ScratchpadShortcutOption::fromRawValue(*legacy) : std::nullopt;
     if (!option)
         return defaultScratchpad();
@@ -196,8 +193,8 @@ void CustomShortcutModel::write(UserDefaults& defaults) const
         {u"modifierMaskRaw"_s, static_cast<qint64>(modifierMaskRaw)},
         {u"isEnabled"_s, isEnabled},
     };
-    defaults.setData(storageKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
-    defaults.setString(displayStorageKey, displayString);
+    defaults.setData(SettingsKeys::scratchpadCustomShortcut, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    defaults.setString(SettingsKeys::scratchpadCustomDisplay, displayString);
 }
 
 // All six fields, each of its own type; anything else reads as no stored value.

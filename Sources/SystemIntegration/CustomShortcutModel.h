@@ -62,11 +62,6 @@ struct CustomShortcutModel {
     static const CustomShortcutModel& optionS();
     static const CustomShortcutModel& disabled();
 
-    // Settings keys of the stored form.
-    static const QString storageKey;
-    static const QString displayStorageKey;
-    static const QString legacyStorageKey;
-
 private:
     void write(UserDefaults& defaults) const;
     static std::optional<CustomShortcutModel> decode(const QByteArray& data);

@@ -6,6 +6,7 @@
 #include "Platform/Testing/FakeActivationPolicy.h"
 #include "Platform/Testing/FakeUrlEvents.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingAndALaterOneTheHistory)
 
     delegate_.reset();
     onboardingCompleted_ = true;
-    defaults_.setBool(PreferencesManager::showInDockKey, true);
-    defaults_.setString(PreferencesManager::triggerKeyKey, "CMD");
+    defaults_.setBool(SettingsKeys::showInDock, true);
+    defaults_.setString(SettingsKeys::triggerKey, "CMD");
     AppDelegate& later = launch();
     EXPECT_EQ(windows_->requests, QStringList({"history"}));
     EXPECT_EQ(activationPolicy_.changes.back(), ActivationPolicy::Policy::regular);

@@ -5,6 +5,7 @@
 #include "FloatingHUD/HUDState.h"
 #include "LocalInference/SpeechModelFile.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TextInjectionService.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ DictationHarness::DictationHarness(bool modelPresent)
     focusField();
     keyboard_.setOnPaste([this] { pasted_.append(QString::fromUtf8(pasteboard_.deliverToAnotherApplication())); });
 
-    defaults_.setString(PreferencesManager::whisperModelKey, modelVariant.rawValue());
+    defaults_.setString(SettingsKeys::whisperModel, modelVariant.rawValue());
     const QString models = folder_.filePath(QStringLiteral("models"));
     if (modelPresent) {
         const QString variantFolder =

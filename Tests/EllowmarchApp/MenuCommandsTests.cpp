@@ -4,6 +4,7 @@
 #include "FloatingHUD/HUDViewModel.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -172,11 +173,11 @@ TEST_F(MenuCommandsTest, CenteringThePanelShowsItAtItsDefaultPlaceForOneSecond)
 {
     for (const bool german : {false, true}) {
         useGerman(german);
-        defaults_.setDouble(HUDController::posXKey, 10);
-        defaults_.setDouble(HUDController::posYKey, 20);
+        defaults_.setDouble(SettingsKeys::hudPositionX, 10);
+        defaults_.setDouble(SettingsKeys::hudPositionY, 20);
         commands_->resetHUDPositionAction();
-        EXPECT_FALSE(defaults_.contains(HUDController::posXKey));
-        EXPECT_FALSE(defaults_.contains(HUDController::posYKey));
+        EXPECT_FALSE(defaults_.contains(SettingsKeys::hudPositionX));
+        EXPECT_FALSE(defaults_.contains(SettingsKeys::hudPositionY));
         EXPECT_EQ(hud_->viewModel().state(), HUDState::processing(german ? "HUD zentriert" : "HUD centered"));
         scheduler_.advance(0.9);
         ASSERT_NE(panel_, nullptr);
@@ -188,7 +189,7 @@ TEST_F(MenuCommandsTest, CenteringThePanelShowsItAtItsDefaultPlaceForOneSecond)
 
 TEST_F(MenuCommandsTest, TheEditByVoiceAlertNamesTheStoredKeyReadLeniently)
 {
-    defaults_.setString(PreferencesManager::triggerKeyKey, QStringLiteral("my option key"));
+    defaults_.setString(SettingsKeys::triggerKey, QStringLiteral("my option key"));
     commands_->showEditByVoiceHelpAction();
     useGerman(true);
     commands_->showEditByVoiceHelpAction();

@@ -7,6 +7,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -47,29 +48,29 @@ TEST_F(PreferencesManagerTest, StoredTextsReadLenientlyOrFallBack)
                 {"CMD", TriggerKey::rightCommand},           {"right command", TriggerKey::rightCommand},
                 {"option command", TriggerKey::rightOption}, {"xyz", TriggerKey::fnKey}};
     for (const auto& [stored, key] : keys) {
-        defaults_.setString(PreferencesManager::triggerKeyKey, stored);
+        defaults_.setString(SettingsKeys::triggerKey, stored);
         EXPECT_EQ(preferences_.triggerKey(), key) << stored.toStdString();
     }
 
-    defaults_.setString(PreferencesManager::languageKey, "DE");
+    defaults_.setString(SettingsKeys::language, "DE");
     EXPECT_EQ(preferences_.language().rawValue(), "de");
-    defaults_.setString(PreferencesManager::languageKey, "xx");
+    defaults_.setString(SettingsKeys::language, "xx");
     EXPECT_EQ(preferences_.language(), TranscriptionLanguage::automatic());
 
-    defaults_.setString(PreferencesManager::whisperModelKey, "openai_whisper-base");
+    defaults_.setString(SettingsKeys::whisperModel, "openai_whisper-base");
     EXPECT_EQ(preferences_.whisperModel(), WhisperModelVariant::base);
-    defaults_.setString(PreferencesManager::whisperModelKey, "OpenAI_Whisper-Base");
+    defaults_.setString(SettingsKeys::whisperModel, "OpenAI_Whisper-Base");
     EXPECT_EQ(preferences_.whisperModel(), WhisperModelVariant::largeV3Turbo);
 
-    defaults_.setString(PreferencesManager::scratchpadShortcutKey, "optionS");
+    defaults_.setString(SettingsKeys::scratchpadShortcut, "optionS");
     EXPECT_EQ(preferences_.scratchpadShortcut(), ScratchpadShortcutOption::optionS);
-    defaults_.setString(PreferencesManager::scratchpadShortcutKey, "OPTIONS");
+    defaults_.setString(SettingsKeys::scratchpadShortcut, "OPTIONS");
     EXPECT_EQ(preferences_.scratchpadShortcut(), ScratchpadShortcutOption::controlOptionS);
 }
 
 TEST_F(PreferencesManagerTest, BooleansReadNumbersAndTextsAsTheSettingsAlwaysHave)
 {
-    const QString key = PreferencesManager::quickCopyKey;
+    const QString key = SettingsKeys::quickCopy;
     const auto reads = [&] { return preferences_.isQuickCopyEnabled(); };
     defaults_.setInteger(key, 2);
     EXPECT_TRUE(reads());
@@ -84,11 +85,11 @@ TEST_F(PreferencesManagerTest, BooleansReadNumbersAndTextsAsTheSettingsAlwaysHav
         EXPECT_FALSE(reads()) << text.toStdString();
     }
 
-    defaults_.setBool(PreferencesManager::soundFeedbackKey, false);
+    defaults_.setBool(SettingsKeys::soundFeedback, false);
     EXPECT_FALSE(preferences_.isSoundFeedbackEnabled());
-    defaults_.setString(PreferencesManager::soundFeedbackKey, "nonsense");
+    defaults_.setString(SettingsKeys::soundFeedback, "nonsense");
     EXPECT_FALSE(preferences_.isSoundFeedbackEnabled());
-    defaults_.remove(PreferencesManager::soundFeedbackKey);
+    defaults_.remove(SettingsKeys::soundFeedback);
     EXPECT_TRUE(preferences_.isSoundFeedbackEnabled());
 }
 
@@ -101,12 +102,12 @@ TEST_F(PreferencesManagerTest, EverySetterStoresAndLogsEvenWhenTheValueIsUnchang
     preferences_.setSoundFeedbackEnabled(false);
     preferences_.setQuickCopyEnabled(true);
     preferences_.setQuickCopyEnabled(true);
-    EXPECT_EQ(defaults_.string(PreferencesManager::languageKey), "fr");
-    EXPECT_EQ(defaults_.string(PreferencesManager::whisperModelKey), "openai_whisper-small");
-    EXPECT_EQ(defaults_.boolValue(PreferencesManager::translateModeKey), true);
-    EXPECT_EQ(defaults_.boolValue(PreferencesManager::smartRewriteKey), true);
-    EXPECT_EQ(defaults_.boolValue(PreferencesManager::soundFeedbackKey), false);
-    EXPECT_EQ(defaults_.boolValue(PreferencesManager::quickCopyKey), true);
+    EXPECT_EQ(defaults_.string(SettingsKeys::language), "fr");
+    EXPECT_EQ(defaults_.string(SettingsKeys::whisperModel), "openai_whisper-small");
+    EXPECT_EQ(defaults_.boolValue(SettingsKeys::translateMode), true);
+    EXPECT_EQ(defaults_.boolValue(SettingsKeys::smartRewrite), true);
+    EXPECT_EQ(defaults_.boolValue(SettingsKeys::soundFeedback), false);
+    EXPECT_EQ(defaults_.boolValue(SettingsKeys::quickCopy), true);
     EXPECT_EQ(messages(), QStringList({"Sprache gespeichert: <private>", "Whisper-Modell gespeichert: <private>",
                                        "Translate-Modus gespeichert: true", "Smart-Rewrite gespeichert: true",
                                        "Sound-Feedback gespeichert: false", "Quick-Copy Badge gespeichert: true",
@@ -124,7 +125,7 @@ TEST_F(PreferencesManagerTest, WritingTheTriggerKeyAnnouncesItEveryTime)
     NotificationCenter::defaultCenter().removeObserver(observer);
 
     EXPECT_EQ(announced, std::vector<TriggerKey>({TriggerKey::rightOption, TriggerKey::rightOption}));
-    EXPECT_EQ(defaults_.string(PreferencesManager::triggerKeyKey), "rightOption");
+    EXPECT_EQ(defaults_.string(SettingsKeys::triggerKey), "rightOption");
     EXPECT_EQ(messages().count("TriggerKey gespeichert: <private>"), 2);
 }
 
@@ -138,7 +139,7 @@ TEST_F(PreferencesManagerTest, TheDockSettingSwitchesTheActivationPolicy)
     using Policy = ActivationPolicy::Policy;
     EXPECT_EQ(activationPolicy_.changes, std::vector<Policy>({Policy::accessory, Policy::regular, Policy::regular,
                                                               Policy::accessory, Policy::accessory}));
-    EXPECT_EQ(defaults_.boolValue(PreferencesManager::showInDockKey), false);
+    EXPECT_EQ(defaults_.boolValue(SettingsKeys::showInDock), false);
     EXPECT_EQ(messages().count("Dock-Icon Sichtbarkeit: <private>"), 2);
 }
 
@@ -171,14 +172,14 @@ TEST_F(PreferencesManagerTest, SoundsPlayFromTheirBeginningOnlyWithSoundFeedback
     EXPECT_EQ(sounds_.events(), QStringList({"Pop stop", "Pop play", "Tink stop", "Tink play"}));
 
     sounds_.clearEvents();
-    defaults_.setBool(PreferencesManager::soundFeedbackKey, false);
+    defaults_.setBool(SettingsKeys::soundFeedback, false);
     preferences_.playRecordingStart();
     preferences_.playTranscriptionSuccess();
     EXPECT_TRUE(sounds_.events().isEmpty());
 
     FakeSystemSounds silent{QSet<QString>()};
     PreferencesManager withoutSounds(defaults_, silent);
-    defaults_.setBool(PreferencesManager::soundFeedbackKey, true);
+    defaults_.setBool(SettingsKeys::soundFeedback, true);
     withoutSounds.playRecordingStart();
     EXPECT_TRUE(silent.events().isEmpty());
 }
@@ -191,7 +192,7 @@ TEST_F(PreferencesManagerTest, TheOlderScratchpadChoiceStoresItsPresetAsTheShort
     preferences_.setScratchpadShortcut(ScratchpadShortcutOption::optionShiftS);
     NotificationCenter::defaultCenter().removeObserver(observer);
 
-    EXPECT_EQ(defaults_.string(PreferencesManager::scratchpadShortcutKey), "optionShiftS");
+    EXPECT_EQ(defaults_.string(SettingsKeys::scratchpadShortcut), "optionShiftS");
     EXPECT_EQ(preferences_.scratchpadCustomShortcut(), CustomShortcutModel::optionShiftS());
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(messages().last(), "Scratchpad-Shortcut gespeichert: <private>");

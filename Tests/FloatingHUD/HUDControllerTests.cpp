@@ -3,6 +3,7 @@
 #include "FloatingHUD/Testing/FakeHUDPanel.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ protected:
 
     std::optional<QPointF> saved() const
     {
-        const auto x = defaults.doubleValue(HUDController::posXKey);
-        const auto y = defaults.doubleValue(HUDController::posYKey);
+        const auto x = defaults.doubleValue(SettingsKeys::hudPositionX);
+        const auto y = defaults.doubleValue(SettingsKeys::hudPositionY);
         return x && y ? std::optional(QPointF(*x, *y)) : std::nullopt;
     }
 
@@ -141,15 +142,15 @@ TEST_F(HUDControllerTest, OnlyTheUsersDragsAreSavedAndKeptInsideTheVisibleArea)
 
 TEST_F(HUDControllerTest, SavedPositionsThatDoNotCountGiveTheDefaultAndStay)
 {
-    defaults.setDouble(HUDController::posXKey, 300);
+    defaults.setDouble(SettingsKeys::hudPositionX, 300);
     controller->updateState(HUDState::recording(0));
     EXPECT_EQ(panel->frame(), recordingAtDefault) << "only one key";
 
-    defaults.setString(HUDController::posYKey, "400");
+    defaults.setString(SettingsKeys::hudPositionY, "400");
     controller->updatePosition();
     EXPECT_EQ(panel->frame(), recordingAtDefault) << "a key that is no number";
 
-    defaults.setDouble(HUDController::posYKey, 400);
+    defaults.setDouble(SettingsKeys::hudPositionY, 400);
     panel->screen = {QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1080)};
     controller->updatePosition();
     EXPECT_EQ(panel->frame().topLeft(), QPoint(2202, 991)) << "saved on the other screen";
@@ -160,8 +161,8 @@ TEST_F(HUDControllerTest, SavedPositionsThatDoNotCountGiveTheDefaultAndStay)
 
 TEST_F(HUDControllerTest, ResetPositionWhileHiddenMovesTheInvisiblePanel)
 {
-    defaults.setDouble(HUDController::posXKey, 300);
-    defaults.setDouble(HUDController::posYKey, 400);
+    defaults.setDouble(SettingsKeys::hudPositionX, 300);
+    defaults.setDouble(SettingsKeys::hudPositionY, 400);
     controller->resetPosition();
     EXPECT_FALSE(saved());
     EXPECT_FALSE(panel->isOnScreen());

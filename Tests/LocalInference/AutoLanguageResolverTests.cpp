@@ -1,13 +1,14 @@
 #include "Base/UserDefaults.h"
 #include "LocalInference/AutoLanguageResolver.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString recentKey = QStringLiteral("ellowmarch_recent_detected_languages");
+const QString recentKey = SettingsKeys::recentDetectedLanguages;
 
 std::optional<float> logOf(double probability)
 {

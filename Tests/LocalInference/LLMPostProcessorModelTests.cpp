@@ -11,6 +11,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     {
         scheduler_.makeMain();
         PreferredLanguages::setOverride(QStringList{"en-US"});
-        defaults_.setStringList("ellowmarch_personal_dictionary", {});
+        defaults_.setStringList(SettingsKeys::personalDictionary, {});
     }
     ~LLMPostProcessorModel() override { PreferredLanguages::setOverride(std::nullopt); }
 

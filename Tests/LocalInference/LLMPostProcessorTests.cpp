@@ -3,6 +3,7 @@
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct CleanupCase {
 
 class LLMPostProcessorTest : public testing::Test {
 protected:
-    LLMPostProcessorTest() { defaults.setStringList("ellowmarch_personal_dictionary", {}); }
+    LLMPostProcessorTest() { defaults.setStringList(SettingsKeys::personalDictionary, {}); }
 
     void expectCleaned(const std::vector<CleanupCase>& cases, const std::optional<QString>& preset = std::nullopt)
     {

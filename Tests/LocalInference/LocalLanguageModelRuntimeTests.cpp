@@ -15,6 +15,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ protected:
         ELLOWMARCH_REQUIRE_TESTDATA(qwenFolder);
         scheduler_.makeMain();
         PreferredLanguages::setOverride(QStringList{"en-US"});
-        defaults_.setStringList("ellowmarch_personal_dictionary", {});
+        defaults_.setStringList(SettingsKeys::personalDictionary, {});
 
         QTemporaryDir modelFolder;
         const LanguageModel::SyntheticModel model = LanguageModel::SyntheticModel::withQwen3Vocabulary();

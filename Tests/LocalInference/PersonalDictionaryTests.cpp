@@ -2,12 +2,13 @@
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString key = QStringLiteral("ellowmarch_personal_dictionary");
+const QString key = SettingsKeys::personalDictionary;
 
 TEST(PersonalDictionary, FirstStartHasTheDefaultTermsSortedByScalarsAndStoresNothing)
 {

@@ -3,6 +3,7 @@
 #include "LocalInference/AutoLanguageResolver.h"
 #include "LocalInference/SpeechModelFile.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +172,7 @@ TEST_F(WhisperEngineTranscription, AutomaticResolutionUsesThePaddedDuration)
     const TranscriptionOutput output = run(*shared, 32000);
     EXPECT_EQ(output.languageCode, QString("de"));
     EXPECT_EQ(calls("transcribe")[0].options.language, std::optional<std::string>("de"));
-    EXPECT_EQ(defaults_.stringList(AutoLanguageResolver::recentLanguagesKey), QStringList({"de"}));
+    EXPECT_EQ(defaults_.stringList(SettingsKeys::recentDetectedLanguages), QStringList({"de"}));
     ASSERT_EQ(tracesStarting("Auto language").size(), 1);
     EXPECT_TRUE(tracesStarting("Auto language")[0].startsWith("[Ellowmarch] Auto language: detected de (logP -0.05"));
     EXPECT_TRUE(tracesStarting("Auto language")[0].endsWith("), using de"));

@@ -2,6 +2,7 @@
 #include "Base/UserDefaults.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/AppBlacklistManager.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString key = "ellowmarch_app_blacklist";
+const QString key = SettingsKeys::appBlacklist;
 
 class AppBlacklistManagerTest : public testing::Test {
 protected:

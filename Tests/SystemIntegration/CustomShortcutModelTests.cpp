@@ -7,6 +7,7 @@
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/ScratchpadShortcutOption.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,9 @@ namespace {
 
 using Issue = CustomShortcutModel::ValidationIssue;
 
-const QString& jsonKey = CustomShortcutModel::storageKey;
-const QString& displayKey = CustomShortcutModel::displayStorageKey;
-const QString& legacyKey = CustomShortcutModel::legacyStorageKey;
+const QString& jsonKey = SettingsKeys::scratchpadCustomShortcut;
+const QString& displayKey = SettingsKeys::scratchpadCustomDisplay;
+const QString& legacyKey = SettingsKeys::scratchpadShortcut;
 
 CustomShortcutModel shortcut(quint32 keyCode, quint32 carbon, QString equivalent = {}, bool enabled = true)
 {

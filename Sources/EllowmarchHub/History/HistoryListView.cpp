@@ -15,6 +15,7 @@
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,8 +30,6 @@ using Role = EllowmarchTheme::Role;
 
 namespace {
 
-const QString triggerKeySetting = QStringLiteral("ellowmarch_trigger_key");
-
 CardFrame::Look outlined(double radius)
 {
     CardFrame::Look look;
@@ -41,7 +40,7 @@ CardFrame::Look outlined(double radius)
 
 QString storedKeycap()
 {
-    return HistoryListView::keycapText(UserDefaults::standard().string(triggerKeySetting).value_or("fn"));
+    return HistoryListView::keycapText(UserDefaults::standard().string(SettingsKeys::triggerKey).value_or("fn"));
 }
 
 } // namespace
@@ -74,7 +73,7 @@ HistoryListView::HistoryListView(QWidget* parent) : QWidget(parent)
     connect(&model_, &HistoryViewModel::searchTextChanged, this, &HistoryListView::rebuildContent);
     connect(&model_, &HistoryViewModel::showClearConfirmationChanged, this, &HistoryListView::showClearConfirmation);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == triggerKeySetting)
+        if (key == SettingsKeys::triggerKey)
             refreshHeader();
     });
     connect(&ModelStatusManager::shared(), &ModelStatusManager::objectWillChange, this, &HistoryListView::refreshHeader,

@@ -2,6 +2,7 @@
 
 #include "Base/SharedInstance.h"
 #include "Base/UserDefaults.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 OnboardingController::OnboardingController(UserDefaults& defaults, std::function<void()> showHistory,
                                            ViewFactory makeView)
@@ -26,7 +27,7 @@ void OnboardingController::setShared(OnboardingController* controller)
 
 bool OnboardingController::isOnboardingCompleted() const
 {
-    return defaults_.boolValue(completedKey).value_or(false);
+    return defaults_.boolValue(SettingsKeys::onboardingCompleted).value_or(false);
 }
 
 void OnboardingController::showOnboardingIfNeeded(bool force)
@@ -52,7 +53,7 @@ void OnboardingController::closeOnboarding()
 OnboardingController::FinishAction OnboardingController::makeFinishAction()
 {
     return [self = QPointer(this), &defaults = defaults_, showHistory = showHistory_] {
-        defaults.setBool(completedKey, true);
+        defaults.setBool(SettingsKeys::onboardingCompleted, true);
         if (self)
             self->dropWindow();
         showHistory();

@@ -17,8 +17,6 @@ class OnboardingController : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString completedKey = QStringLiteral("ellowmarch_onboarding_completed");
-
     using FinishAction = std::function<void()>;
     // Makes the window's content, whose finish button runs the action.
     using ViewFactory = std::function<QWidget*(FinishAction onFinish)>;

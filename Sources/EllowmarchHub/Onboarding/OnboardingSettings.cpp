@@ -6,6 +6,7 @@
 #include "EllowmarchHub/Onboarding/OnboardingSteps.h"
 #include "LocalInference/WhisperEngine.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
 
 OnboardingSettings::OnboardingSettings(UserDefaults& defaults, QObject* parent)
@@ -14,26 +15,26 @@ OnboardingSettings::OnboardingSettings(UserDefaults& defaults, QObject* parent)
       defaultLanguageRaw_(OnboardingSteps::defaultLanguageRaw(PreferredLanguages::current()))
 {
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == triggerKeyKey)
+        if (key == SettingsKeys::triggerKey)
             emit triggerKeyRawChanged();
-        else if (key == languageKey)
+        else if (key == SettingsKeys::language)
             emit languageRawChanged();
     });
 }
 
 QString OnboardingSettings::triggerKeyRaw() const
 {
-    return defaults_.string(triggerKeyKey).value_or(QStringLiteral("fn"));
+    return defaults_.string(SettingsKeys::triggerKey).value_or(QStringLiteral("fn"));
 }
 
 QString OnboardingSettings::languageRaw() const
 {
-    return defaults_.string(languageKey).value_or(defaultLanguageRaw_);
+    return defaults_.string(SettingsKeys::language).value_or(defaultLanguageRaw_);
 }
 
 void OnboardingSettings::applyLanguage(const TranscriptionLanguage& language)
 {
-    defaults_.setString(languageKey, language.rawValue());
+    defaults_.setString(SettingsKeys::language, language.rawValue());
     WhisperEngine::shared().setLanguage(language);
 }
 
@@ -44,7 +45,7 @@ void OnboardingSettings::commitLanguage()
 
 void OnboardingSettings::selectTriggerKey(const QString& triggerKeyRaw)
 {
-    defaults_.setString(triggerKeyKey, triggerKeyRaw);
+    defaults_.setString(SettingsKeys::triggerKey, triggerKeyRaw);
     NotificationCenter::defaultCenter().post(NotificationNames::ellowMarchTriggerKeyChanged,
                                              TriggerKey::fromRawValue(triggerKeyRaw));
 }

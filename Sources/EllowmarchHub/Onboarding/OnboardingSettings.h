@@ -14,9 +14,6 @@ class OnboardingSettings : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString triggerKeyKey = QStringLiteral("ellowmarch_trigger_key");
-    inline static const QString languageKey = QStringLiteral("ellowmarch_language");
-
     // The language's default is worked out once, from the preferred languages of now.
     explicit OnboardingSettings(UserDefaults& defaults, QObject* parent = nullptr);
 

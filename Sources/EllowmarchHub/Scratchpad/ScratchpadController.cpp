@@ -11,6 +11,7 @@
 #include "Platform/Workspace.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,7 +29,7 @@ QString defaultText()
 } // namespace
 
 ScratchpadController::ScratchpadController()
-    : markdownText_(UserDefaults::standard().string(storageKey).value_or(defaultText())),
+    : markdownText_(UserDefaults::standard().string(SettingsKeys::scratchpadContent).value_or(defaultText())),
       currentShortcut_(CustomShortcutModel::loadCurrent(UserDefaults::standard()))
 {
     shortcutObserver_ = NotificationCenter::defaultCenter().addObserver(
@@ -95,7 +96,7 @@ void ScratchpadController::setMarkdownText(const QString& text)
 
 void ScratchpadController::saveContent()
 {
-    UserDefaults::standard().setString(storageKey, markdownText_);
+    UserDefaults::standard().setString(SettingsKeys::scratchpadContent, markdownText_);
 }
 
 void ScratchpadController::copyToClipboard()
@@ -176,7 +177,7 @@ void ScratchpadController::viewDisappeared()
 
 void ScratchpadController::receiveDictation(const Notification& notification)
 {
-    if (!UserDefaults::standard().boolValue(onboardingCompletedKey).value_or(false))
+    if (!UserDefaults::standard().boolValue(SettingsKeys::onboardingCompleted).value_or(false))
         return;
     // A dictation made in another application was pasted there.
     Workspace& workspace = Workspace::shared();

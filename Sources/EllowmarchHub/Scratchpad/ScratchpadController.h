@@ -16,8 +16,6 @@ class ScratchpadController : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString storageKey = QStringLiteral("ellowmarch_scratchpad_content");
-    inline static const QString onboardingCompletedKey = QStringLiteral("ellowmarch_onboarding_completed");
     inline static const QString exportFileName = QStringLiteral("Ellowmarch_Notizen.md");
     static constexpr double copiedMarkSeconds = 1.5;
 

@@ -1,11 +1,12 @@
 #include "EllowmarchHub/Services/DefaultsUpdaterStorage.h"
 
 #include "Base/UserDefaults.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 std::optional<QDateTime> DefaultsUpdaterStorage::lastCheckTime() const
 {
     // Seconds since 1970 in UTC.
-    const std::optional<double> seconds = UserDefaults::standard().doubleValue(QString::fromLatin1(lastCheckKey));
+    const std::optional<double> seconds = UserDefaults::standard().doubleValue(SettingsKeys::updateLastCheck);
     if (!seconds)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000), Qt::UTC);
@@ -13,15 +14,15 @@ std::optional<QDateTime> DefaultsUpdaterStorage::lastCheckTime() const
 
 void DefaultsUpdaterStorage::setLastCheckTime(const QDateTime& time)
 {
-    UserDefaults::standard().setDouble(QString::fromLatin1(lastCheckKey), double(time.toMSecsSinceEpoch()) / 1000);
+    UserDefaults::standard().setDouble(SettingsKeys::updateLastCheck, double(time.toMSecsSinceEpoch()) / 1000);
 }
 
 QString DefaultsUpdaterStorage::skippedVersion() const
 {
-    return UserDefaults::standard().string(QString::fromLatin1(skippedVersionKey)).value_or(QString());
+    return UserDefaults::standard().string(SettingsKeys::updateSkippedVersion).value_or(QString());
 }
 
 void DefaultsUpdaterStorage::setSkippedVersion(const QString& version)
 {
-    UserDefaults::standard().setString(QString::fromLatin1(skippedVersionKey), version);
+    UserDefaults::standard().setString(SettingsKeys::updateSkippedVersion, version);
 }

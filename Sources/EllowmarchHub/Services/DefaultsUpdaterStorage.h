@@ -5,9 +5,6 @@
 // The updater's state in the standard settings, beside the program's own.
 class DefaultsUpdaterStorage final : public SoftwareUpdate::UpdaterStorage {
 public:
-    static constexpr auto lastCheckKey = "ellowmarch_update_last_check";
-    static constexpr auto skippedVersionKey = "ellowmarch_update_skipped_version";
-
     std::optional<QDateTime> lastCheckTime() const override;
     void setLastCheckTime(const QDateTime& time) override;
     QString skippedVersion() const override;

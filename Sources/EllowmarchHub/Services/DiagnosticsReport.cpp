@@ -17,6 +17,7 @@
 #include "Platform/SystemInfo.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <QCoreApplication>
@@ -138,19 +139,17 @@ Snapshot collect(const QDateTime& now)
     snapshot.memoryGB = system.physicalMemoryBytes() >> 30;
     snapshot.interfaceLanguage = EllowmarchL10n::isGerman() ? QStringLiteral("de") : QStringLiteral("en");
     snapshot.preferredLanguages = PreferredLanguages::current().mid(0, maximumPreferredLanguages);
-    snapshot.dictationLanguage =
-        defaults.string(QStringLiteral("ellowmarch_language")).value_or(QStringLiteral("auto (default)"));
-    snapshot.whisperModel =
-        defaults.string(QStringLiteral("ellowmarch_whisper_model")).value_or(QStringLiteral("default"));
+    snapshot.dictationLanguage = defaults.string(SettingsKeys::language).value_or(QStringLiteral("auto (default)"));
+    snapshot.whisperModel = defaults.string(SettingsKeys::whisperModel).value_or(QStringLiteral("default"));
     snapshot.downloadedWhisperModels = downloadedWhisperModels();
     snapshot.speechModelStatus = modelStatus.isReady() ? QStringLiteral("ready") : modelStatus.shortStatusLabel();
     const QString languageModelFolder = LocalLanguageModelRuntime::cacheFolder(LanguageModelConfiguration::qwen3());
     snapshot.aiModelDownloaded = !languageModelFolder.isEmpty() && QFileInfo::exists(languageModelFolder);
     snapshot.aiGPULibraryAvailable = MLXRuntimeCheck::isGPULibraryAvailable();
-    snapshot.triggerKey = defaults.string(QStringLiteral("ellowmarch_trigger_key")).value_or(QStringLiteral("fn"));
+    snapshot.triggerKey = defaults.string(SettingsKeys::triggerKey).value_or(QStringLiteral("fn"));
     snapshot.scratchpadShortcut = CustomShortcutModel::loadCurrent(defaults).displayLabel();
-    snapshot.aiPolishEnabled = defaults.boolValue(QStringLiteral("ellowmarch_smart_rewrite")).value_or(false);
-    snapshot.liveTranslationEnabled = defaults.boolValue(QStringLiteral("ellowmarch_translate_mode")).value_or(false);
+    snapshot.aiPolishEnabled = defaults.boolValue(SettingsKeys::smartRewrite).value_or(false);
+    snapshot.liveTranslationEnabled = defaults.boolValue(SettingsKeys::translateMode).value_or(false);
     snapshot.accessibilityGranted = ShortcutManager::checkAccessibilityPermissions(false);
     snapshot.microphoneStatus = microphoneStatus(MicrophoneAccess::shared().authorization());
     snapshot.historyEntryCount = qint64(HistoryManager::shared().allItems().size());

@@ -9,6 +9,7 @@
 #include "Platform/LoginItem.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
 
 using namespace Qt::StringLiterals;
@@ -16,10 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList observedKeys = {
-    SettingsHubViewModel::triggerKeyKey,    SettingsHubViewModel::languageKey,
-    SettingsHubViewModel::showInDockKey,    SettingsHubViewModel::quickCopyKey,
-    SettingsHubViewModel::soundFeedbackKey, SettingsHubViewModel::whisperModelKey,
-    SettingsHubViewModel::translateModeKey, SettingsHubViewModel::smartRewriteKey,
+    SettingsKeys::triggerKey,    SettingsKeys::language,     SettingsKeys::showInDock,    SettingsKeys::quickCopy,
+    SettingsKeys::soundFeedback, SettingsKeys::whisperModel, SettingsKeys::translateMode, SettingsKeys::smartRewrite,
 };
 
 } // namespace
@@ -35,7 +34,7 @@ SettingsHubViewModel::SettingsHubViewModel(UserDefaults& defaults, SpeechEngineC
 
 QString SettingsHubViewModel::triggerKeyRaw() const
 {
-    return defaults_.string(triggerKeyKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue());
+    return defaults_.string(SettingsKeys::triggerKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue());
 }
 
 bool SettingsHubViewModel::isTriggerKeySelected(const QString& rawValue) const
@@ -45,14 +44,14 @@ bool SettingsHubViewModel::isTriggerKeySelected(const QString& rawValue) const
 
 void SettingsHubViewModel::chooseTriggerKey(const QString& rawValue)
 {
-    defaults_.setString(triggerKeyKey, rawValue);
+    defaults_.setString(SettingsKeys::triggerKey, rawValue);
     NotificationCenter::defaultCenter().post(NotificationNames::ellowMarchTriggerKeyChanged,
                                              TriggerKey::fromRawValue(rawValue));
 }
 
 QString SettingsHubViewModel::selectedLanguageRaw() const
 {
-    return defaults_.string(languageKey).value_or(TranscriptionLanguage::automatic().rawValue());
+    return defaults_.string(SettingsKeys::language).value_or(TranscriptionLanguage::automatic().rawValue());
 }
 
 QString SettingsHubViewModel::languageSelection() const
@@ -64,7 +63,7 @@ QString SettingsHubViewModel::languageSelection() const
 
 void SettingsHubViewModel::setLanguageSelection(const QString& rawValue)
 {
-    defaults_.setString(languageKey, rawValue);
+    defaults_.setString(SettingsKeys::language, rawValue);
     if (const auto language = TranscriptionLanguage::fromRawValue(rawValue))
         engine_.setLanguage(*language);
 }
@@ -76,7 +75,7 @@ bool SettingsHubViewModel::isLanguageSelected(const TranscriptionLanguage& langu
 
 void SettingsHubViewModel::chooseLanguage(const TranscriptionLanguage& language)
 {
-    defaults_.setString(languageKey, language.rawValue());
+    defaults_.setString(SettingsKeys::language, language.rawValue());
     engine_.setLanguage(language);
 }
 
@@ -112,7 +111,7 @@ QString SettingsHubViewModel::languageHelpText()
 
 QString SettingsHubViewModel::selectedWhisperModel() const
 {
-    return defaults_.string(whisperModelKey)
+    return defaults_.string(SettingsKeys::whisperModel)
         .value_or(WhisperModelVariant(WhisperModelVariant::largeV3Turbo).rawValue());
 }
 
@@ -123,7 +122,7 @@ bool SettingsHubViewModel::isModelSelected(WhisperModelVariant variant) const
 
 void SettingsHubViewModel::chooseModel(WhisperModelVariant variant)
 {
-    defaults_.setString(whisperModelKey, variant.rawValue());
+    defaults_.setString(SettingsKeys::whisperModel, variant.rawValue());
     engine_.prepareModel(variant);
 }
 
@@ -141,53 +140,53 @@ std::optional<QString> SettingsHubViewModel::modelSecondaryText(const QString& d
 
 bool SettingsHubViewModel::isTranslateMode() const
 {
-    return boolSetting(translateModeKey, false);
+    return boolSetting(SettingsKeys::translateMode, false);
 }
 
 void SettingsHubViewModel::setTranslateMode(bool enabled)
 {
-    defaults_.setBool(translateModeKey, enabled);
+    defaults_.setBool(SettingsKeys::translateMode, enabled);
     engine_.setMode(enabled ? TranscriptionMode::translate : TranscriptionMode::transcribe);
 }
 
 bool SettingsHubViewModel::isSmartRewrite() const
 {
-    return boolSetting(smartRewriteKey, false);
+    return boolSetting(SettingsKeys::smartRewrite, false);
 }
 
 void SettingsHubViewModel::setSmartRewrite(bool enabled)
 {
-    defaults_.setBool(smartRewriteKey, enabled);
+    defaults_.setBool(SettingsKeys::smartRewrite, enabled);
 }
 
 bool SettingsHubViewModel::isQuickCopyEnabled() const
 {
-    return boolSetting(quickCopyKey, false);
+    return boolSetting(SettingsKeys::quickCopy, false);
 }
 
 void SettingsHubViewModel::setQuickCopyEnabled(bool enabled)
 {
-    defaults_.setBool(quickCopyKey, enabled);
+    defaults_.setBool(SettingsKeys::quickCopy, enabled);
 }
 
 bool SettingsHubViewModel::isSoundFeedbackEnabled() const
 {
-    return boolSetting(soundFeedbackKey, true);
+    return boolSetting(SettingsKeys::soundFeedback, true);
 }
 
 void SettingsHubViewModel::setSoundFeedbackEnabled(bool enabled)
 {
-    defaults_.setBool(soundFeedbackKey, enabled);
+    defaults_.setBool(SettingsKeys::soundFeedback, enabled);
 }
 
 bool SettingsHubViewModel::isDockIconVisible() const
 {
-    return boolSetting(showInDockKey, false);
+    return boolSetting(SettingsKeys::showInDock, false);
 }
 
 void SettingsHubViewModel::setDockIconVisible(bool visible)
 {
-    defaults_.setBool(showInDockKey, visible);
+    defaults_.setBool(SettingsKeys::showInDock, visible);
     ActivationPolicy::shared().setPolicy(visible ? ActivationPolicy::Policy::regular
                                                  : ActivationPolicy::Policy::accessory);
 }

@@ -19,15 +19,6 @@ class SettingsHubViewModel : public QObject {
     Q_OBJECT
 
 public:
-    inline static const QString triggerKeyKey = QStringLiteral("ellowmarch_trigger_key");
-    inline static const QString languageKey = QStringLiteral("ellowmarch_language");
-    inline static const QString showInDockKey = QStringLiteral("ellowmarch_show_in_dock");
-    inline static const QString quickCopyKey = QStringLiteral("ellowmarch_quick_copy");
-    inline static const QString soundFeedbackKey = QStringLiteral("ellowmarch_sound_feedback");
-    inline static const QString whisperModelKey = QStringLiteral("ellowmarch_whisper_model");
-    inline static const QString translateModeKey = QStringLiteral("ellowmarch_translate_mode");
-    inline static const QString smartRewriteKey = QStringLiteral("ellowmarch_smart_rewrite");
-
     // A row of the language picker.
     struct LanguageRow {
         enum class Kind { language, separator, header };

@@ -10,6 +10,7 @@
 #include "EllowmarchHub/Settings/ShortcutRecorderButton.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ ShortcutsLanguageCard::ShortcutsLanguageCard(SettingsHubViewModel& model, UserDe
     addDivider();
     addWidget(languageSection());
     connect(&model_, &SettingsHubViewModel::settingChanged, this, [this](const QString& key) {
-        if (key == SettingsHubViewModel::triggerKeyKey || key == SettingsHubViewModel::languageKey)
+        if (key == SettingsKeys::triggerKey || key == SettingsKeys::language)
             render();
     });
     render();

@@ -8,6 +8,7 @@
 #include "EllowmarchHub/Settings/SettingsHubViewModel.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QVBoxLayout>
 
@@ -49,8 +50,8 @@ SpeechModelCard::SpeechModelCard(SettingsHubViewModel& model, QWidget* parent)
     connect(&translation_->toggleSwitch(), &ToggleSwitch::toggled, &model_, &SettingsHubViewModel::setTranslateMode);
     connect(&polish_->toggleSwitch(), &ToggleSwitch::toggled, &model_, &SettingsHubViewModel::setSmartRewrite);
     connect(&model_, &SettingsHubViewModel::settingChanged, this, [this](const QString& key) {
-        if (key == SettingsHubViewModel::whisperModelKey || key == SettingsHubViewModel::translateModeKey
-            || key == SettingsHubViewModel::smartRewriteKey)
+        if (key == SettingsKeys::whisperModel || key == SettingsKeys::translateMode
+            || key == SettingsKeys::smartRewrite)
             render();
     });
     render();

@@ -6,6 +6,7 @@
 #include "Support/Linux/TargetWindow.h"
 #include "Support/Linux/XTestInjector.h"
 #include "Support/TestData.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "Tokenizers/TiktokenVocabulary.h"
 
 #include <QClipboard>
@@ -142,11 +143,11 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
     installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
     {
         UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-        settings.setString("ellowmarch_trigger_key", "rightOption");
-        settings.setString("ellowmarch_whisper_model", "openai_whisper-base");
-        settings.setString("ellowmarch_language", "en");
-        settings.setBool("ellowmarch_sound_feedback", false);
-        settings.setBool("ellowmarch_onboarding_completed", true);
+        settings.setString(SettingsKeys::triggerKey, "rightOption");
+        settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
+        settings.setString(SettingsKeys::language, "en");
+        settings.setBool(SettingsKeys::soundFeedback, false);
+        settings.setBool(SettingsKeys::onboardingCompleted, true);
     }
     const QString speech = home.filePath("speech.wav");
     ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Please send the report to the team before noon."}), 0);

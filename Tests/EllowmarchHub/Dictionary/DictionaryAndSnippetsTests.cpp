@@ -12,6 +12,7 @@
 #include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString dictionaryKey = QStringLiteral("ellowmarch_personal_dictionary");
 
 class DictionaryTabTest : public testing::Test {
 protected:
@@ -47,7 +46,7 @@ protected:
     FakeDesktopAppearance desktop;
     static UserDefaults& withTerms(UserDefaults& defaults, const QStringList& terms)
     {
-        defaults.setStringList(dictionaryKey, terms);
+        defaults.setStringList(SettingsKeys::personalDictionary, terms);
         return defaults;
     }
 
@@ -121,11 +120,11 @@ TEST_F(DictionaryTabTest, AddingATermTrimsItStoresItAndEmptiesTheField)
         EXPECT_EQ(model.words(), c.words) << c.typed;
         EXPECT_EQ(model.newWord(), c.fieldAfter) << c.typed;
     }
-    EXPECT_EQ(defaults.stringList(dictionaryKey).value_or(QStringList()).size(), 3);
+    EXPECT_EQ(defaults.stringList(SettingsKeys::personalDictionary).value_or(QStringList()).size(), 3);
 
     model.removeWord("Kubernetes");
     EXPECT_EQ(model.words(), QStringList({"Ellowmarch", "ellowmarch"}));
-    EXPECT_FALSE(defaults.stringList(dictionaryKey)->contains("Kubernetes"));
+    EXPECT_FALSE(defaults.stringList(SettingsKeys::personalDictionary)->contains("Kubernetes"));
     PersonalDictionaryInjector reread(defaults);
     EXPECT_EQ(DictionaryAndSnippetsViewModel(reread, snippets).words(), QStringList({"Ellowmarch", "ellowmarch"}));
 }

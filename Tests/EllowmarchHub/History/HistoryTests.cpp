@@ -13,6 +13,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -210,7 +211,7 @@ TEST_F(HistoryTabTest, KeycapFollowsTheStoredTriggerKey)
     HistoryListView view;
     EXPECT_EQ(view.headerKeycap(), "fn");
     EXPECT_EQ(view.emptyState().hintKeycap(), "fn");
-    defaults.setString("ellowmarch_trigger_key", "rightOption");
+    defaults.setString(SettingsKeys::triggerKey, "rightOption");
     EXPECT_EQ(view.headerKeycap(), QString::fromUtf8("⌥"));
     EXPECT_EQ(view.emptyState().hintKeycap(), QString::fromUtf8("⌥"));
 }

@@ -15,6 +15,7 @@
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,7 +130,7 @@ TEST_F(EllowmarchHubControllerTest, NoControlShowsTheKeyboardUntilTheUserMovesIt
 
 TEST_F(EllowmarchHubControllerTest, TheSetupAssistantOfTheSettingsTabOpensTheOnboardingAlsoAfterItWasFinished)
 {
-    defaults.setBool(OnboardingController::completedKey, true);
+    defaults.setBool(SettingsKeys::onboardingCompleted, true);
     OnboardingController onboarding(defaults, [] {}, [](const OnboardingController::FinishAction&) { return new QWidget; });
     OnboardingController::setShared(&onboarding);
     EllowmarchHubController controller;
@@ -143,7 +144,7 @@ TEST_F(EllowmarchHubControllerTest, TheSetupAssistantOfTheSettingsTabOpensTheOnb
     EXPECT_TRUE(window->isVisible());
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(onboarding.window(), window) << "a second press only fronts the open window";
-    EXPECT_TRUE(defaults.boolValue(OnboardingController::completedKey).value_or(false));
+    EXPECT_TRUE(defaults.boolValue(SettingsKeys::onboardingCompleted).value_or(false));
     OnboardingController::setShared(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/Testing/FakeWorkspace.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ TEST_F(HubTabScreenshotTest, DictionaryAndSnippets)
     SnippetManager snippets(folder.filePath("snippets.json"));
     for (const Snippet& snippet : snippets.allSnippets())
         snippets.deleteSnippet(snippet.id);
-    terms.setStringList(PersonalDictionaryInjector::key, {});
+    terms.setStringList(SettingsKeys::personalDictionary, {});
     PersonalDictionaryInjector empty(terms);
     shoot("dictionary-empty", [&] { return new DictionaryAndSnippetsView(empty, snippets); });
 

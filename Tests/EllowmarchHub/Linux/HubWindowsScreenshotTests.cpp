@@ -6,6 +6,7 @@
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,7 +96,7 @@ TEST_F(HubWindowsScreenshotTest, TheScratchpadWindowInBothAppearancesAndLanguage
 {
     for (const char* language : {"en", "de"}) {
         PreferredLanguages::setOverride(QStringList{language});
-        defaults.remove(ScratchpadController::storageKey);
+        defaults.remove(SettingsKeys::scratchpadContent);
         ScratchpadController scratchpad;
         scratchpad.showScratchpad();
         QMainWindow* window = scratchpad.window();

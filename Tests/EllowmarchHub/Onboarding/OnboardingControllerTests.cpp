@@ -1,6 +1,7 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Onboarding/OnboardingController.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
         : controller(
             defaults,
             [this] {
-                events.push_back(defaults.boolValue(OnboardingController::completedKey).value_or(false)
+                events.push_back(defaults.boolValue(SettingsKeys::onboardingCompleted).value_or(false)
                                      ? "hub after flag"
                                      : "hub before flag");
                 if (controller.window())
@@ -65,7 +66,7 @@ TEST_F(OnboardingControllerTest, ShowsUnlessFinishedOrForced)
     controller.closeOnboarding();
     settle();
 
-    defaults.setBool(OnboardingController::completedKey, true);
+    defaults.setBool(SettingsKeys::onboardingCompleted, true);
     EXPECT_TRUE(controller.isOnboardingCompleted());
     controller.showOnboardingIfNeeded(false);
     EXPECT_EQ(controller.window(), nullptr);
@@ -95,7 +96,7 @@ TEST_F(OnboardingControllerTest, ClosingDropsTheWindowAndLeavesTheFlagUnset)
     EXPECT_EQ(controller.window(), nullptr);
     settle();
     EXPECT_TRUE(closed.isNull());
-    EXPECT_FALSE(defaults.contains(OnboardingController::completedKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::onboardingCompleted));
 
     controller.showOnboardingIfNeeded(true);
     EXPECT_EQ(viewsMade, 2);

@@ -6,6 +6,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ TEST_F(OnboardingSettingsTest, DefaultsStandWhileTheKeysAreAbsentAndAreNotWritte
     OnboardingSettings settings(defaults);
     EXPECT_EQ(settings.triggerKeyRaw(), "fn");
     EXPECT_EQ(settings.languageRaw(), "de");
-    EXPECT_FALSE(defaults.contains(OnboardingSettings::triggerKeyKey));
-    EXPECT_FALSE(defaults.contains(OnboardingSettings::languageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::language));
 }
 
 TEST_F(OnboardingSettingsTest, CommittingStoresTheLanguageAndSetsItInTheEngine)
@@ -63,13 +64,13 @@ TEST_F(OnboardingSettingsTest, CommittingStoresTheLanguageAndSetsItInTheEngine)
     for (const Case& c : cases) {
         PreferredLanguages::setOverride(c.preferred);
         if (c.stored)
-            defaults.setString(OnboardingSettings::languageKey, *c.stored);
+            defaults.setString(SettingsKeys::language, *c.stored);
         else
-            defaults.remove(OnboardingSettings::languageKey);
+            defaults.remove(SettingsKeys::language);
         engine->setLanguage(TranscriptionLanguage::english());
         OnboardingSettings settings(defaults);
         settings.commitLanguage();
-        EXPECT_EQ(defaults.string(OnboardingSettings::languageKey), c.expected) << c.preferred.join(u',').toStdString();
+        EXPECT_EQ(defaults.string(SettingsKeys::language), c.expected) << c.preferred.join(u',').toStdString();
         EXPECT_EQ(engine->currentLanguage().rawValue(), c.expected) << c.preferred.join(u',').toStdString();
     }
 }
@@ -79,8 +80,8 @@ TEST_F(OnboardingSettingsTest, ValuesWrittenElsewhereShowAtOnce)
     OnboardingSettings settings(defaults);
     QSignalSpy triggerKey(&settings, &OnboardingSettings::triggerKeyRawChanged);
     QSignalSpy language(&settings, &OnboardingSettings::languageRawChanged);
-    defaults.setString(OnboardingSettings::triggerKeyKey, "rightOption");
-    defaults.setString(OnboardingSettings::languageKey, "fr");
+    defaults.setString(SettingsKeys::triggerKey, "rightOption");
+    defaults.setString(SettingsKeys::language, "fr");
     EXPECT_EQ(triggerKey.count(), 1);
     EXPECT_EQ(language.count(), 1);
     EXPECT_EQ(settings.triggerKeyRaw(), "rightOption");
@@ -99,7 +100,7 @@ TEST_F(OnboardingSettingsTest, ChoosingATriggerKeyStoresItAndTellsTheShellEveryT
     settings.selectTriggerKey("rightCommand");
     settings.selectTriggerKey("rightOption");
     NotificationCenter::defaultCenter().removeObserver(observer);
-    EXPECT_EQ(defaults.string(OnboardingSettings::triggerKeyKey), "rightOption");
+    EXPECT_EQ(defaults.string(SettingsKeys::triggerKey), "rightOption");
     EXPECT_EQ(posted,
               (std::vector<TriggerKey>{TriggerKey::rightCommand, TriggerKey::rightCommand, TriggerKey::rightOption}));
 }

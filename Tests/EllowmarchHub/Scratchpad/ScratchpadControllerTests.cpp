@@ -3,6 +3,7 @@
 #include "Platform/Testing/FakeSavePanel.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -21,18 +22,18 @@ TEST_F(ScratchpadControllerTest, TheDefaultTextIsNotStoredUntilTheFirstSaveAndAC
     {
         ScratchpadController controller;
         EXPECT_EQ(controller.markdownText(), englishDefault);
-        EXPECT_FALSE(defaults.contains(ScratchpadController::storageKey));
+        EXPECT_FALSE(defaults.contains(SettingsKeys::scratchpadContent));
         controller.setMarkdownText({});
         controller.saveContent();
     }
     ScratchpadController relaunched;
     EXPECT_EQ(relaunched.markdownText(), QString());
 
-    defaults.remove(ScratchpadController::storageKey);
+    defaults.remove(SettingsKeys::scratchpadContent);
     PreferredLanguages::setOverride(QStringList{"de-DE"});
     EXPECT_EQ(ScratchpadController().markdownText(), germanDefault);
     // A value of another type counts as none.
-    defaults.setInteger(ScratchpadController::storageKey, 7);
+    defaults.setInteger(SettingsKeys::scratchpadContent, 7);
     EXPECT_EQ(ScratchpadController().markdownText(), germanDefault);
 }
 
@@ -57,15 +58,15 @@ TEST_F(ScratchpadControllerTest, ADictationIsTrimmedAndFollowsABlankLineUnlessTh
         controller.setMarkdownText(entry.before);
         controller.appendDictatedText(entry.dictation);
         EXPECT_EQ(controller.markdownText(), entry.after) << entry.name;
-        EXPECT_EQ(defaults.string(ScratchpadController::storageKey), entry.after) << entry.name;
+        EXPECT_EQ(defaults.string(SettingsKeys::scratchpadContent), entry.after) << entry.name;
     }
 
-    defaults.remove(ScratchpadController::storageKey);
+    defaults.remove(SettingsKeys::scratchpadContent);
     ScratchpadController controller;
     controller.appendDictatedText(" \n\t ");
     controller.appendDictatedText({});
     EXPECT_EQ(controller.markdownText(), englishDefault);
-    EXPECT_FALSE(defaults.contains(ScratchpadController::storageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::scratchpadContent));
 }
 
 TEST_F(ScratchpadControllerTest, TheCopyMarkGoesOneAndAHalfSecondsAfterTheFirstOfQuickCopies)

@@ -9,6 +9,7 @@
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "UrlRecorder.h"
 
 #include <QDesktopServices>
@@ -84,12 +85,12 @@ TEST_F(ScratchpadViewTest, EveryEditIsStoredAtOnceButShowingTheTextStoresNothing
     ScratchpadView first(controller);
     ScratchpadView second(controller);
     EXPECT_EQ(first.editor().toPlainText(), "kept");
-    EXPECT_FALSE(defaults.contains(ScratchpadController::storageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::scratchpadContent));
 
     first.editor().moveCursor(QTextCursor::End);
     QTest::keyClicks(&first.editor(), "!");
     EXPECT_EQ(controller.markdownText(), "kept!");
-    EXPECT_EQ(defaults.string(ScratchpadController::storageKey), "kept!");
+    EXPECT_EQ(defaults.string(SettingsKeys::scratchpadContent), "kept!");
     EXPECT_EQ(second.editor().toPlainText(), "kept!");
 }
 
@@ -101,10 +102,10 @@ TEST_F(ScratchpadViewTest, DeleteAllEmptiesAndStoresTheTextAndCancelKeepsIt)
     alerts.setAnswers({1, 0});
     QTest::mouseClick(button(view, "Clear scratchpad"), Qt::LeftButton);
     EXPECT_EQ(controller.markdownText(), "some notes");
-    EXPECT_FALSE(defaults.contains(ScratchpadController::storageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::scratchpadContent));
     QTest::mouseClick(button(view, "Clear scratchpad"), Qt::LeftButton);
     EXPECT_EQ(controller.markdownText(), "");
-    EXPECT_EQ(defaults.string(ScratchpadController::storageKey), "");
+    EXPECT_EQ(defaults.string(SettingsKeys::scratchpadContent), "");
     EXPECT_TRUE(view.editor().toPlainText().isEmpty());
     EXPECT_TRUE(texts(view).contains("0 words"));
 
@@ -167,9 +168,9 @@ TEST_F(ScratchpadViewTest, ADictationIsAppendedOnlyAfterOnboardingWithOneOfThePr
     for (const ReceiverCase& entry : cases) {
         controller.setMarkdownText({});
         if (entry.onboarded)
-            defaults.setBool(ScratchpadController::onboardingCompletedKey, *entry.onboarded);
+            defaults.setBool(SettingsKeys::onboardingCompleted, *entry.onboarded);
         else
-            defaults.remove(ScratchpadController::onboardingCompletedKey);
+            defaults.remove(SettingsKeys::onboardingCompleted);
         if (entry.ownWindowInFront)
             workspace.activateCurrentApplication();
         else
@@ -184,7 +185,7 @@ TEST_F(ScratchpadViewTest, ADictationIsAppendedOnlyAfterOnboardingWithOneOfThePr
 
 TEST_F(ScratchpadViewTest, ADictationIsAppendedOnceHoweverManyViewsExistAndNowhereWithoutOne)
 {
-    defaults.setBool(ScratchpadController::onboardingCompletedKey, true);
+    defaults.setBool(SettingsKeys::onboardingCompleted, true);
     workspace.activateCurrentApplication();
     dictate({{"text", "lost"}});
     EXPECT_EQ(controller.markdownText(), "");

@@ -17,6 +17,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +148,11 @@ TEST_F(DiagnosticsReportTest, WithNothingStoredEveryLineStandsInOrderWithItsFall
 
 TEST_F(DiagnosticsReportTest, ReadsTheStoredSettingsTheMachineAndTheFoldersAsTheyAre)
 {
-    defaults_.setString("ellowmarch_language", "de");
-    defaults_.setString("ellowmarch_whisper_model", "small");
-    defaults_.setString("ellowmarch_trigger_key", "rightOption");
-    defaults_.setBool("ellowmarch_smart_rewrite", true);
-    defaults_.setBool("ellowmarch_translate_mode", true);
+    defaults_.setString(SettingsKeys::language, "de");
+    defaults_.setString(SettingsKeys::whisperModel, "small");
+    defaults_.setString(SettingsKeys::triggerKey, "rightOption");
+    defaults_.setBool(SettingsKeys::smartRewrite, true);
+    defaults_.setBool(SettingsKeys::translateMode, true);
     for (const char* name : {"small", "base", ".partial", "largeV3Turbo"})
         QDir().mkpath(speechModelsFolder() + "/" + QString::fromUtf8(name));
     QDir().mkpath(folder_.filePath("hub/models--mlx-community--Qwen3-1.7B-4bit"));

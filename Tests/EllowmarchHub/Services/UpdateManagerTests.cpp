@@ -5,6 +5,7 @@
 #include "EllowmarchHub/Services/DefaultsUpdaterStorage.h"
 #include "Platform/Testing/FakeAlerts.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,7 +76,7 @@ TEST_F(UpdateManagerTest, FromAnInstalledImageTheUpdaterChecksDailyOnItsOwn)
     EXPECT_TRUE(manager.canCheckForUpdates());
 
     scheduler_.runUntilIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults_.contains(DefaultsUpdaterStorage::lastCheckKey); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return defaults_.contains(SettingsKeys::updateLastCheck); }, 30'000));
     EXPECT_TRUE(alerts_.shown().isEmpty()) << "a failed automatic check is not reported";
 
     manager.checkForUpdates();

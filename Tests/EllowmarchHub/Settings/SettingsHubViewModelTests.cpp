@@ -7,6 +7,7 @@
 #include "Platform/Testing/FakeActivationPolicy.h"
 #include "Platform/Testing/FakeLoginItem.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST_F(SettingsHubViewModelTest, NothingStoredShowsTheProgramsDefaultsAndWritesN
     EXPECT_FALSE(model.isDockIconVisible());
     EXPECT_FALSE(model.isLaunchAtLoginEnabled());
     for (const QString& key :
-         {Model::triggerKeyKey, Model::languageKey, Model::whisperModelKey, Model::translateModeKey,
-          Model::smartRewriteKey, Model::quickCopyKey, Model::soundFeedbackKey, Model::showInDockKey})
+         {SettingsKeys::triggerKey, SettingsKeys::language, SettingsKeys::whisperModel, SettingsKeys::translateMode,
+          SettingsKeys::smartRewrite, SettingsKeys::quickCopy, SettingsKeys::soundFeedback, SettingsKeys::showInDock})
         EXPECT_FALSE(defaults.contains(key)) << key.toStdString();
     EXPECT_TRUE(engine.calls.isEmpty());
 }
@@ -83,14 +84,14 @@ TEST_F(SettingsHubViewModelTest, TriggerKeyIsMarkedByExactValueAndEveryPressStor
     };
     for (const Case& c : {Case{"rightOption", "rightOption"}, Case{"RightOption", ""}, Case{"cmd", ""},
                           Case{"rightCommand", "rightCommand"}}) {
-        defaults.setString(Model::triggerKeyKey, c.stored);
+        defaults.setString(SettingsKeys::triggerKey, c.stored);
         for (const QString& key : {QString("fn"), QString("rightOption"), QString("rightCommand")})
             EXPECT_EQ(model.isTriggerKeySelected(key), key == c.marked) << c.stored.toStdString();
     }
     model.chooseTriggerKey("rightOption");
     model.chooseTriggerKey("rightOption");
     model.chooseTriggerKey("fn");
-    EXPECT_EQ(defaults.string(Model::triggerKeyKey), "fn");
+    EXPECT_EQ(defaults.string(SettingsKeys::triggerKey), "fn");
     EXPECT_EQ(posted, QStringList({"rightOption", "rightOption", "fn"}));
 }
 
@@ -103,7 +104,7 @@ TEST_F(SettingsHubViewModelTest, LanguagePickerFallsBackToAutoAndWritesWhatIsCho
     };
     for (const Case& c : {Case{"auto", "auto", true}, Case{"de", "de", false}, Case{"DE", "de", false},
                           Case{"klingon", "auto", false}, Case{"", "auto", false}}) {
-        defaults.setString(Model::languageKey, c.stored);
+        defaults.setString(SettingsKeys::language, c.stored);
         EXPECT_EQ(model.languageSelection(), c.picker) << c.stored.toStdString();
         EXPECT_EQ(model.isLanguageSelected(TranscriptionLanguage::automatic()), c.autoMarked);
     }
@@ -111,7 +112,7 @@ TEST_F(SettingsHubViewModelTest, LanguagePickerFallsBackToAutoAndWritesWhatIsCho
     model.chooseLanguage(TranscriptionLanguage::automatic());
     model.setLanguageSelection("xx");
     model.setLanguageSelection("fr");
-    EXPECT_EQ(defaults.string(Model::languageKey), "fr");
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "fr");
     EXPECT_EQ(engine.calls, QStringList({"language auto", "language auto", "language fr"}))
         << "a value the engine refuses is stored but not handed over";
 }
@@ -163,7 +164,7 @@ TEST_F(SettingsHubViewModelTest, ModelRowsSplitTheirNamesAndAreMarkedByExactValu
         EXPECT_EQ(Model::modelTitle(c.name), c.title);
         EXPECT_EQ(Model::modelSecondaryText(c.name), c.secondary);
     }
-    defaults.setString(Model::whisperModelKey, "openai_whisper-tiny");
+    defaults.setString(SettingsKeys::whisperModel, "openai_whisper-tiny");
     for (const auto variant : WhisperModelVariant::allCases())
         EXPECT_FALSE(model.isModelSelected(variant));
     model.chooseModel(WhisperModelVariant::small);
@@ -183,22 +184,22 @@ TEST_F(SettingsHubViewModelTest, SwitchesStoreTheirKeysAndOnlyTheirOwnSideEffect
     model.setDockIconVisible(false);
     EXPECT_EQ(engine.calls, QStringList({"mode translate", "mode transcribe"}));
     EXPECT_EQ(policy.changes, (std::vector{ActivationPolicy::Policy::regular, ActivationPolicy::Policy::accessory}));
-    EXPECT_EQ(defaults.boolValue(Model::translateModeKey), false);
-    EXPECT_EQ(defaults.boolValue(Model::smartRewriteKey), true);
-    EXPECT_EQ(defaults.boolValue(Model::quickCopyKey), true);
-    EXPECT_EQ(defaults.boolValue(Model::soundFeedbackKey), false);
-    EXPECT_EQ(defaults.boolValue(Model::showInDockKey), false);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::translateMode), false);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::smartRewrite), true);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::quickCopy), true);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::soundFeedback), false);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::showInDock), false);
 }
 
 TEST_F(SettingsHubViewModelTest, SwitchesReadNumbersAsTheSystemDoesAndOtherTypesAsAbsent)
 {
-    defaults.setInteger(Model::quickCopyKey, 1);
-    defaults.setDouble(Model::soundFeedbackKey, 0);
-    defaults.setString(Model::smartRewriteKey, "YES");
+    defaults.setInteger(SettingsKeys::quickCopy, 1);
+    defaults.setDouble(SettingsKeys::soundFeedback, 0);
+    defaults.setString(SettingsKeys::smartRewrite, "YES");
     EXPECT_TRUE(model.isQuickCopyEnabled());
     EXPECT_FALSE(model.isSoundFeedbackEnabled());
     EXPECT_FALSE(model.isSmartRewrite());
-    defaults.setString(Model::soundFeedbackKey, "no");
+    defaults.setString(SettingsKeys::soundFeedback, "no");
     EXPECT_TRUE(model.isSoundFeedbackEnabled());
 }
 
@@ -225,12 +226,12 @@ TEST_F(SettingsHubViewModelTest, KeysWrittenElsewhereAreAnnouncedWithoutBeingWri
 {
     QSignalSpy changes(&model, &Model::settingChanged);
     UserDefaults::setStandard(&defaults);
-    defaults.setString(Model::triggerKeyKey, "rightCommand");
+    defaults.setString(SettingsKeys::triggerKey, "rightCommand");
     defaults.setString("ellowmarch_unrelated", "x");
-    defaults.setBool(Model::showInDockKey, true);
+    defaults.setBool(SettingsKeys::showInDock, true);
     UserDefaults::setStandard(nullptr);
     ASSERT_EQ(changes.count(), 2);
-    EXPECT_EQ(changes[0][0].toString(), Model::triggerKeyKey);
+    EXPECT_EQ(changes[0][0].toString(), SettingsKeys::triggerKey);
     EXPECT_TRUE(model.isTriggerKeySelected("rightCommand"));
     EXPECT_TRUE(model.isDockIconVisible());
     EXPECT_TRUE(policy.changes.empty());

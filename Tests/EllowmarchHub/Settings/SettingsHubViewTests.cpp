@@ -27,6 +27,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/AppBlacklistManager.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +108,10 @@ TEST_F(SettingsHubViewTest, ControlsFollowValuesWrittenElsewhereWithoutWritingBa
     EXPECT_FALSE(behavior.dockSwitch().toggleSwitch().isChecked());
 
     QSignalSpy writes(&defaults, &UserDefaults::changed);
-    defaults.setString(Model::languageKey, "de");
-    defaults.setBool(Model::showInDockKey, true);
-    defaults.setBool(Model::translateModeKey, true);
-    defaults.setBool(Model::soundFeedbackKey, false);
+    defaults.setString(SettingsKeys::language, "de");
+    defaults.setBool(SettingsKeys::showInDock, true);
+    defaults.setBool(SettingsKeys::translateMode, true);
+    defaults.setBool(SettingsKeys::soundFeedback, false);
     EXPECT_EQ(picker.currentData().toString(), "de");
     EXPECT_TRUE(behavior.dockSwitch().toggleSwitch().isChecked());
     EXPECT_TRUE(speech.translationSwitch().toggleSwitch().isChecked());
@@ -122,12 +123,12 @@ TEST_F(SettingsHubViewTest, ControlsFollowValuesWrittenElsewhereWithoutWritingBa
 
 TEST_F(SettingsHubViewTest, ChoosingTheShownAutoRowStillStoresIt)
 {
-    defaults.setString(Model::languageKey, "klingon");
+    defaults.setString(SettingsKeys::language, "klingon");
     Host host;
     auto& picker = host.find<ShortcutsLanguageCard>().languagePicker();
     EXPECT_EQ(picker.currentData().toString(), "auto");
     emit picker.activated(picker.currentIndex());
-    EXPECT_EQ(defaults.string(Model::languageKey), "auto");
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "auto");
     EXPECT_EQ(engine.calls, QStringList({"auto"}));
 }
 
@@ -136,7 +137,7 @@ TEST_F(SettingsHubViewTest, FlippedSwitchesStoreAndLaunchAtLoginShowsTheSystemsA
     Host host;
     auto& behavior = host.find<DictationBehaviorCard>();
     QTest::mouseClick(&behavior.quickCopySwitch().toggleSwitch(), Qt::LeftButton);
-    EXPECT_EQ(defaults.boolValue(Model::quickCopyKey), true);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::quickCopy), true);
 
     loginItem.failure = "No autostart folder";
     QTest::mouseClick(&behavior.loginSwitch().toggleSwitch(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(ShortcutRecorderViewModelTest, KeyPressesWhileRecording)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.remove(CustomShortcutModel::storageKey);
+        defaults.remove(SettingsKeys::scratchpadCustomShortcut);
         ShortcutRecorderViewModel model(defaults);
         const int savesBefore = saves;
         model.startRecording();

@@ -9,6 +9,7 @@
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/Linux/XTestInjector.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "X11TestClient.h"
 
 #include <QCoreApplication>
@@ -142,9 +143,9 @@ TEST_F(HUDWindowTest, PanelShowsIsClickedAndDraggedWhileTheTargetKeepsTheFocus)
         pumpFor(10);
     }
     x11.releaseButton();
-    ASSERT_TRUE(pumpUntil([&] { return defaults.contains(HUDController::posYKey); })) << "the drag was not saved";
-    EXPECT_EQ(defaults.doubleValue(HUDController::posXKey), frame.x() - 100);
-    EXPECT_EQ(defaults.doubleValue(HUDController::posYKey), frame.y() - 150);
+    ASSERT_TRUE(pumpUntil([&] { return defaults.contains(SettingsKeys::hudPositionY); })) << "the drag was not saved";
+    EXPECT_EQ(defaults.doubleValue(SettingsKeys::hudPositionX), frame.x() - 100);
+    EXPECT_EQ(defaults.doubleValue(SettingsKeys::hudPositionY), frame.y() - 150);
     EXPECT_EQ(window->pos(), frame.topLeft() + QPoint(-100, -150));
     EXPECT_EQ(stops, 1);
 
