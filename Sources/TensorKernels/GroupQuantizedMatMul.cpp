@@ -116,11 +116,27 @@ void multiplyBlock(const GroupQuantizedMatrix& w, const QuantizedActivations& a,
     }
 }
 
+// Weight rows [first, first + count) times input row `input` alone.
+void streamRows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t input, std::size_t first,
+                std::size_t count, float* out)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2())
+        return Avx2::groupQuantizedRows(w, a, input, first, count, out);
+#endif
+    multiplyBlock(w, a, first, count, input, 1, out, w.rows);
+}
+
 void runTask(const Task& task, const QuantizedActivations& a)
 {
     const GroupQuantizedMatrix& w = *task.product->weights;
-    multiplyBlock(w, a, task.firstRow, task.rows, task.firstInput, task.inputs,
-                  task.product->out + task.firstInput * w.rows + task.firstRow, w.rows);
+    float* out = task.product->out + task.firstInput * w.rows + task.firstRow;
+    if (task.inputs < widestTile) {
+        for (std::size_t i = 0; i < task.inputs; ++i)
+            streamRows(w, a, task.firstInput + i, task.firstRow, task.rows, out + i * w.rows);
+        return;
+    }
+    multiplyBlock(w, a, task.firstRow, task.rows, task.firstInput, task.inputs, out, w.rows);
 }
 
 std::vector<Task> streamingTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m)
@@ -181,7 +197,7 @@ void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_
 void GroupQuantizedMatMul::rows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t first,
                                 std::size_t count, float* out)
 {
-    multiplyBlock(w, a, first, count, 0, 1, out, w.rows);
+    streamRows(w, a, 0, first, count, out);
 }
 
 } // namespace TensorKernels

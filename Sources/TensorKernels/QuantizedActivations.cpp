@@ -1,5 +1,7 @@
 #include "TensorKernels/QuantizedActivations.h"
 
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/GroupQuantizedMatMulAvx2.h"
 #include "TensorKernels/ThreadPool.h"
 
 #include <algorithm>
@@ -32,6 +34,10 @@ void QuantizedActivations::quantize(ThreadPool& pool, const float* x, std::size_
 void QuantizedActivations::quantizeRow(const float* x, std::size_t row)
 {
     std::int8_t* out = codes_.data() + row * cols_;
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2())
+        return Avx2::quantizeGroups(x, groups(), out, scales_.data() + row * groups(), sums_.data() + row * groups());
+#endif
     for (std::size_t g = 0; g < groups(); ++g) {
         const float* v = x + g * groupSize;
         float largest = 0.0f;

@@ -171,23 +171,56 @@ __attribute__((target("f16c"))) inline float halfAt(const std::uint8_t* p)
     return _cvtsh_ss(h);
 }
 
-// Two accumulators over alternating blocks hide the latency of the multiply-add chain.
+// The integer products of block b of a row with its 32 quants.
+template <WeightType type>
+__attribute__((target("avx2"))) inline __m256i products(const std::uint8_t* row, const std::int8_t* quants,
+                                                        std::size_t b)
+{
+    return blockProducts<type>(row + b * blockBytesOf<type>(),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(quants + b * QuantBlocks::weights)));
+}
+
+// The binary16 numbers at p, p + stride, p + 2 * stride and p + 3 * stride as floats.
+__attribute__((target("avx2,f16c"))) inline __m128 fourHalves(const std::uint8_t* p, std::size_t stride)
+{
+    std::uint16_t h[4];
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(h + k, p + k * stride, QuantBlocks::halfBytes);
+    return _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(h)));
+}
+
+// Four blocks at a time: two rounds of horizontal adds leave in each 128-bit half the four
+// blocks' partial sums side by side, so one conversion and one multiply-add with their
+// four scales (repeated in both halves) serve four blocks, and the chain of multiply-adds
+// is a quarter as long.
 template <WeightType type>
 __attribute__((target("avx2,fma,f16c"))) float dotQuantized(const std::uint8_t* row, const QuantizedRow& x)
 {
     constexpr std::size_t weights = QuantBlocks::weights, bytes = blockBytesOf<type>();
     const std::size_t blocks = x.size() / weights;
-    __m256 acc[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
-    float offsets = 0.0f;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::uint8_t* block = row + b * bytes;
-        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x.quants() + b * weights));
-        const __m256 products = _mm256_cvtepi32_ps(blockProducts<type>(block, q));
-        acc[b & 1] = _mm256_fmadd_ps(products, _mm256_set1_ps(halfAt(block) * x.scales()[b]), acc[b & 1]);
+    const std::int8_t* quants = x.quants();
+    const float* scales = x.scales();
+    __m256 acc = _mm256_setzero_ps();
+    __m128 offsets = _mm_setzero_ps();
+    std::size_t b = 0;
+    for (; b + 4 <= blocks; b += 4) {
+        const __m256i sums = _mm256_hadd_epi32(
+            _mm256_hadd_epi32(products<type>(row, quants, b), products<type>(row, quants, b + 1)),
+            _mm256_hadd_epi32(products<type>(row, quants, b + 2), products<type>(row, quants, b + 3)));
+        const __m128 d = _mm_mul_ps(fourHalves(row + b * bytes, bytes), _mm_loadu_ps(scales + b));
+        acc = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums), _mm256_set_m128(d, d), acc);
         if constexpr (hasOffset<type>)
-            offsets += halfAt(block + QuantBlocks::halfBytes) * x.sums()[b];
+            offsets = _mm_fmadd_ps(fourHalves(row + b * bytes + QuantBlocks::halfBytes, bytes),
+                                   _mm_loadu_ps(x.sums() + b), offsets);
     }
-    return horizontalSum(_mm256_add_ps(acc[0], acc[1])) + offsets;
+    float sum = horizontalSum(_mm256_add_ps(acc, _mm256_set_m128(_mm_setzero_ps(), offsets)));
+    for (; b < blocks; ++b) {
+        const std::uint8_t* block = row + b * bytes;
+        sum += horizontalSum(_mm256_cvtepi32_ps(products<type>(row, quants, b))) * (halfAt(block) * scales[b]);
+        if constexpr (hasOffset<type>)
+            sum += halfAt(block + QuantBlocks::halfBytes) * x.sums()[b];
+    }
+    return sum;
 }
 
 // One block of 32 floats to quants, scale and sum, as QuantizedRow defines them.

@@ -165,6 +165,35 @@ TEST(QuantizedActivations, GroupsHoldEvenThenOddCodesTheirScaleAndQuantisedSum)
         EXPECT_EQ(a.codes(1)[j], 0);
 }
 
+TEST(QuantizedActivations, Avx2AndPortableGiveTheSameCodes)
+{
+    if (!CpuFeatures::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    ThreadPool pool(1);
+    // Random groups, then a group of halfway ties (127 * k / 2 / 127 for a scale of 1 / 127
+    // after the largest value 1), one with a NaN, one with an infinity, one of zeros.
+    std::vector<float> x = randomFloats(5 * 64, 12);
+    for (std::size_t i = 0; i < 64; ++i)
+        x[64 + i] = i == 0 ? 1.0f : static_cast<float>(static_cast<int>(i) - 32) / 254.0f;
+    x[2 * 64 + 5] = NAN;
+    x[3 * 64 + 9] = -INFINITY;
+    x.resize(6 * 64, 0.0f);
+    QuantizedActivations vector;
+    QuantizedActivations portable;
+    vector.quantize(pool, x.data(), 2, 3 * 64);
+    CpuFeatures::forcePortable(true);
+    portable.quantize(pool, x.data(), 2, 3 * 64);
+    CpuFeatures::forcePortable(false);
+    for (std::size_t row = 0; row < 2; ++row) {
+        for (std::size_t j = 0; j < 3 * 64; ++j)
+            ASSERT_EQ(vector.codes(row)[j], portable.codes(row)[j]) << row << " " << j;
+        for (std::size_t g = 0; g < 3; ++g) {
+            EXPECT_EQ(vector.scales(row)[g], portable.scales(row)[g]) << row << " " << g;
+            EXPECT_EQ(vector.sums(row)[g], portable.sums(row)[g]) << row << " " << g;
+        }
+    }
+}
+
 TEST_P(GroupQuantizedKernels, ProductsStayWithinTheInputRoundingOfTheExactProduct)
 {
     ThreadPool pool(3);

@@ -217,7 +217,7 @@ TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
 TEST_P(BothKernels, IntegerDotsAreTheProductWithTheRoundedRow)
 {
     for (WeightType type : {WeightType::Q8_0, WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
-        for (std::size_t n : {32u, 1280u}) {
+        for (std::size_t n : {32u, 224u, 1280u}) {
             const auto bytes = randomBlocks(type, 1, n, 22);
             std::vector<float> weights(n);
             Quantization::dequantize(type, bytes.data(), weights.data(), n);
