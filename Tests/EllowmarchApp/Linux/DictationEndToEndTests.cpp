@@ -3,6 +3,7 @@
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/KeyCodeTable.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/Linux/ProgramWindowsOnScreen.h"
 #include "Support/Linux/TargetWindow.h"
 #include "Support/Linux/XTestInjector.h"
 #include "Support/TestData.h"
@@ -21,9 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <xcb/xcb.h>
 
 namespace {
+
+namespace Screen = ProgramWindowsOnScreen;
 
 QByteArray contents(const QString& path)
 {
@@ -47,55 +49,6 @@ void installSyntheticBaseModel(const QString& dataHome)
     model.write((folder + '/' + SpeechModelFile::of(base).name).toStdString());
     QFile marker(folder + '/' + WhisperEngine::completionMarker);
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-}
-
-xcb_connection_t* x11Connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// The process that made the window, as the window says in _NET_WM_PID; 0 when it does not say.
-qint64 windowProcess(xcb_window_t window)
-{
-    xcb_connection_t* x11 = x11Connection();
-    const char* pidName = "_NET_WM_PID";
-    auto* atomReply = xcb_intern_atom_reply(x11, xcb_intern_atom(x11, 0, 11, pidName), nullptr);
-    const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atomReply);
-    auto* pid = xcb_get_property_reply(x11, xcb_get_property(x11, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    const qint64 process = pid && xcb_get_property_value_length(pid) == 4
-                               ? *static_cast<const quint32*>(xcb_get_property_value(pid))
-                               : 0;
-    free(pid);
-    return process;
-}
-
-// Whether a window of the process is mapped without the window manager: the status panel.
-bool panelShows(qint64 processId)
-{
-    xcb_connection_t* x11 = x11Connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
-    auto* tree = xcb_query_tree_reply(x11, xcb_query_tree(x11, screen->root), nullptr);
-    bool shows = false;
-    const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
-    for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !shows; ++i) {
-        auto* attributes = xcb_get_window_attributes_reply(x11, xcb_get_window_attributes(x11, children[i]), nullptr);
-        shows = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && windowProcess(children[i]) == processId;
-        free(attributes);
-    }
-    free(tree);
-    return shows;
-}
-
-// The process whose window has the keyboard; 0 when no window of a known process has it.
-qint64 focusedProcess()
-{
-    xcb_connection_t* x11 = x11Connection();
-    auto* focus = xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr);
-    const qint64 process = focus ? windowProcess(focus->focus) : 0;
-    free(focus);
-    return process;
 }
 
 // The built program as a user starts it, with settings, data and logs in folders of the
@@ -163,17 +116,17 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("berwachung aktiv."); }, 30000))
         << "the program does not watch the trigger key";
     // A returning user finds the hub in front after the start; the user then goes back to the field.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedProcess() == program.process().processId(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen::focusedProcess() == program.process().processId(); }, 10000))
         << "the hub does not open at start-up";
     target.command("plain");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedProcess() == target.processId(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen::focusedProcess() == target.processId(); }, 5000));
 
     XTestInjector keys;
     ASSERT_TRUE(keys.isConnected());
     const XKeyCode rightAlt = *KeyCodeTable::toX(MacKeyCode::rightOption);
     keys.press(rightAlt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Aufnahme gestartet"); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panelShows(program.process().processId()); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::panelShows(program.process().processId()); }, 5000))
         << "no status panel while recording";
     QProcess player;
     player.start("paplay", {"-d", micSink, speech});
@@ -182,12 +135,12 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
     keys.release(rightAlt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Starte Pipeline"); }, 10000))
         << contents(log).toStdString();
-    EXPECT_TRUE(panelShows(program.process().processId())) << "no status panel while processing";
+    EXPECT_TRUE(Screen::panelShows(program.process().processId())) << "no status panel while processing";
 
     const QString historyFile = home.filePath("XDG_DATA_HOME/Ellowmarch/history.json");
     const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000))
-        << "no history entry\n" << contents(log).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000)) << "no history entry\n"
+                                                                               << contents(log).toStdString();
     const QJsonObject entry = entries().first().toObject();
     EXPECT_FALSE(entry.value("rawText").toString().isEmpty());
     const QString inserted = entry.value("text").toString();
@@ -195,7 +148,7 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
         << "field: " << target.plainText().toStdString() << "\nhistory: " << inserted.toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QGuiApplication::clipboard()->text() == QLatin1String("what the user had copied"); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panelShows(program.process().processId()); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Screen::panelShows(program.process().processId()); }, 5000))
         << "the status panel stays after the dictation";
 }
 

@@ -1,5 +1,6 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "PrivateSessionBus.h"
+#include "Support/Linux/ProgramWindowsOnScreen.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -17,6 +19,8 @@
 #include <map>
 
 namespace {
+
+namespace Screen = ProgramWindowsOnScreen;
 
 // Until the program has its handlers, a signal would end it by the default action.
 bool catchesSignals(qint64 pid, std::initializer_list<int> signalNumbers)
@@ -37,9 +41,9 @@ bool catchesSignals(qint64 pid, std::initializer_list<int> signalNumbers)
 // The program on a session bus of its own, so tray hosts of other tests never see it, and
 // with a runtime folder of its own (the folder of a test), so no other running program takes
 // the launch.
-void startProgram(QProcess& program, const PrivateSessionBus& bus, const QTemporaryDir& runtime)
+void startProgram(QProcess& program, const PrivateSessionBus& bus, const QTemporaryDir& runtime,
+                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
@@ -169,6 +173,62 @@ TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     click << idsByLabel.at(QStringLiteral("Quit Ellowmarch")) << QStringLiteral("clicked")
           << QVariant::fromValue(QDBusVariant(QString())) << 0u;
     connection.call(click);
+    expectCleanExit(program);
+}
+
+// A first launch: the onboarding opens and the hub does not, until the tray menu asks for it.
+TEST(EllowmarchProgramTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensTheHubAndTheScratchpad)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = bus.connection();
+    FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
+
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        environment.insert(folder, home.filePath(folder));
+    startProgram(program, bus, home, environment);
+    ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
+    const QString owner = registered.first().first().toString();
+    const qint64 processId = program.processId();
+
+    const QSize onboarding(1020, 660);
+    const QSize hub(1100, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::shows(processId, "Ellowmarch", onboarding); }, 10000))
+        << "no onboarding at the first launch";
+    EXPECT_FALSE(Screen::shows(processId, "Ellowmarch", hub)) << "the hub opened before the onboarding was finished";
+
+    const QString menuPath = itemProperty(connection, owner, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                            QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = connection.call(getLayout);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    std::map<QString, int> idsByLabel;
+    collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
+    const auto click = [&](const QString& label) {
+        ASSERT_TRUE(idsByLabel.contains(label)) << label.toStdString();
+        QDBusMessage event = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                            QStringLiteral("Event"));
+        event << idsByLabel.at(label) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString()))
+              << 0u;
+        connection.call(event);
+    };
+
+    click(QStringLiteral("Ellowmarch Hub..."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::shows(processId, "Ellowmarch", hub); }, 10000)) << "no hub";
+    click(QStringLiteral("Scratchpad..."));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Screen::shows(processId, "Ellowmarch Scratchpad", QSize(720, 520)); }, 10000))
+        << "no scratchpad";
+
+    ::kill(static_cast<pid_t>(processId), SIGTERM);
     expectCleanExit(program);
 }
 

@@ -131,7 +131,8 @@ TEST_F(EllowmarchHubControllerTest, NoControlShowsTheKeyboardUntilTheUserMovesIt
 TEST_F(EllowmarchHubControllerTest, TheSetupAssistantOfTheSettingsTabOpensTheOnboardingAlsoAfterItWasFinished)
 {
     defaults.setBool(SettingsKeys::onboardingCompleted, true);
-    OnboardingController onboarding(defaults, [] {}, [](const OnboardingController::FinishAction&) { return new QWidget; });
+    OnboardingController onboarding(
+        defaults, [] {}, [](const OnboardingController::FinishAction&) { return new QWidget; });
     OnboardingController::setShared(&onboarding);
     EllowmarchHubController controller;
     controller.setSelectedTab(EllowmarchHubTab::settings);
