@@ -25,6 +25,8 @@ FileTranscriberInfoCard::FileTranscriberInfoCard(const QString& icon, const QStr
     texts->setSpacing(4);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
+    // A card stretched to the height of its neighbour keeps its texts at the top.
+    texts->addStretch(1);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);

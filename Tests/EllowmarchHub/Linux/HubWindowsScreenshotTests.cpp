@@ -86,9 +86,19 @@ TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
             keep(window.grab().toImage(), QStringLiteral("hub banner %1 %2").arg(look.name, language));
         }
         keyboardAccess.trusted = true;
+        controller.refreshPermissions();
         modelStatus.update(InferenceStatus::loading("Loading"));
         keep(window.grab().toImage(), QStringLiteral("hub loading dark %1").arg(language));
         modelStatus.update(InferenceStatus::ready("base"));
+        // At the smallest size the window takes, every tab still fits its column.
+        desktop.setColorScheme(DesktopAppearance::ColorScheme::light);
+        window.resize(window.minimumSize());
+        for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
+            controller.setSelectedTab(tab);
+            QApplication::processEvents();
+            keep(window.grab().toImage(), QStringLiteral("hub smallest %1 %2").arg(tab.id(), language));
+            EXPECT_LE(view->tabView()->minimumSizeHint().width(), view->tabView()->width()) << tab.id().toStdString();
+        }
     }
 }
 
