@@ -137,10 +137,10 @@ std::vector<Tile> gemmTiles(std::span<const MatMul::Product> products, std::size
 void MatMul::rows(const WeightMatrix& w, const float* x, const QuantizedRow& xq, std::size_t first, std::size_t count,
                   float* out)
 {
-    const bool integer = WeightTypeInfo::isQuantized(w.type);
+    if (WeightTypeInfo::isQuantized(w.type))
+        return VectorKernels::dot(w.type, w.row(first), w.rowBytes(), count, xq, out);
     for (std::size_t k = 0; k < count; ++k)
-        out[k] = integer ? VectorKernels::dot(w.type, w.row(first + k), xq)
-                         : VectorKernels::dot(w.type, w.row(first + k), x, w.cols);
+        out[k] = VectorKernels::dot(w.type, w.row(first + k), x, w.cols);
 }
 
 void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias,

@@ -135,11 +135,20 @@ float VectorKernels::dot(WeightType type, const std::uint8_t* row, const float* 
 
 float VectorKernels::dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x)
 {
+    float out;
+    dot(type, row, 0, 1, x, &out);
+    return out;
+}
+
+void VectorKernels::dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::size_t count,
+                        const QuantizedRow& x, float* out)
+{
 #if TENSORKERNELS_X86
     if (CpuFeatures::hasAvx2())
-        return Avx2::dot(type, row, x);
+        return Avx2::dot(type, rows, rowBytes, count, x, out);
 #endif
-    return dotQuantizedPortable(type, row, x);
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = dotQuantizedPortable(type, rows + k * rowBytes, x);
 }
 
 void VectorKernels::softmax(float* x, std::size_t n)

@@ -20,6 +20,9 @@ float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t 
 // float product by the rounding of x to 8 bits per block (relative error about 1/254 of
 // each block's largest value), within what the weights' own rounding allows.
 float dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x);
+// The same for `count` consecutive rows, rowBytes apart: out[k] = dot(type, rows + k * rowBytes, x).
+void dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::size_t count, const QuantizedRow& x,
+         float* out);
 // In place: x = softmax(x).
 void softmax(float* x, std::size_t n);
 // out = (x - mean) / sqrt(var + eps) * gamma + beta.

@@ -223,6 +223,15 @@ __attribute__((target("avx2,fma,f16c"))) float dotQuantized(const std::uint8_t* 
     return sum;
 }
 
+// The row loop inside the kernel's own target, so each row costs no dispatch.
+template <WeightType type>
+__attribute__((target("avx2,fma,f16c"))) void dotRows(const std::uint8_t* rows, std::size_t rowBytes, std::size_t count,
+                                                      const QuantizedRow& x, float* out)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = dotQuantized<type>(rows + k * rowBytes, x);
+}
+
 // One block of 32 floats to quants, scale and sum, as QuantizedRow defines them.
 __attribute__((target("avx2,fma"))) void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum)
 {
@@ -332,18 +341,18 @@ float Avx2::dot(WeightType type, const std::uint8_t* row, const float* x, std::s
     }
 }
 
-float Avx2::dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x)
+void Avx2::dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::size_t count,
+               const QuantizedRow& x, float* out)
 {
     switch (type) {
-    case WeightType::Q8_0: return dotQuantized<WeightType::Q8_0>(row, x);
-    case WeightType::Q4_0: return dotQuantized<WeightType::Q4_0>(row, x);
-    case WeightType::Q4_1: return dotQuantized<WeightType::Q4_1>(row, x);
-    case WeightType::Q5_0: return dotQuantized<WeightType::Q5_0>(row, x);
-    case WeightType::Q5_1: return dotQuantized<WeightType::Q5_1>(row, x);
+    case WeightType::Q8_0: return dotRows<WeightType::Q8_0>(rows, rowBytes, count, x, out);
+    case WeightType::Q4_0: return dotRows<WeightType::Q4_0>(rows, rowBytes, count, x, out);
+    case WeightType::Q4_1: return dotRows<WeightType::Q4_1>(rows, rowBytes, count, x, out);
+    case WeightType::Q5_0: return dotRows<WeightType::Q5_0>(rows, rowBytes, count, x, out);
+    case WeightType::Q5_1: return dotRows<WeightType::Q5_1>(rows, rowBytes, count, x, out);
     case WeightType::F32:
     case WeightType::F16: break;
     }
-    return 0.0f;
 }
 
 void Avx2::quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums)

@@ -17,7 +17,8 @@ class QuantizedRow;
 namespace TensorKernels::Avx2 {
 
 float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n);
-float dot(WeightType type, const std::uint8_t* row, const QuantizedRow& x);
+void dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::size_t count, const QuantizedRow& x,
+         float* out);
 void softmax(float* x, std::size_t n);
 void swiglu(float* gate, const float* up, std::size_t n);
 // The blocks of QuantizedRow::quantize.
