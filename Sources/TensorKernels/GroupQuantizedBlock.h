@@ -7,10 +7,9 @@
 
 namespace TensorKernels {
 
-// One call of a group-quantised product kernel: R weight rows from `row` on times T
-// quantised inputs from `input` on, the rows' scales and biases already as floats
-// ([R x groups] each). Writes out[t * outStride + r] = sum over the row of
-// weight * input, for r < R and t < T.
+// One call of a group-quantised product kernel: weight row `row` times T quantised inputs
+// from `input` on, the row's scales and biases already as floats (groups each). Writes
+// out[t * outStride] = sum over the row of weight * input, for t < T.
 struct GroupQuantizedBlock {
     const GroupQuantizedMatrix& w;
     const QuantizedActivations& a;
@@ -22,7 +21,7 @@ struct GroupQuantizedBlock {
     std::size_t outStride;
 };
 
-// A kernel for one block shape (R rows, T inputs).
+// A kernel for one block shape (T inputs).
 using GroupQuantizedKernel = void (*)(const GroupQuantizedBlock&);
 
 } // namespace TensorKernels

@@ -45,40 +45,36 @@ float biasTerm(const float* biases, const float* sums, std::size_t groups)
     return sum;
 }
 
-template <int R, int T> void blockPortable(const GroupQuantizedBlock& b)
+template <int T> void blockPortable(const GroupQuantizedBlock& b)
 {
     const std::size_t groups = b.w.groups();
-    for (int r = 0; r < R; ++r) {
-        const std::uint8_t* codes = b.w.rowCodes(b.row + r);
-        for (int t = 0; t < T; ++t) {
-            const std::int8_t* q = b.a.codes(b.input + t);
-            const float* d = b.a.scales(b.input + t);
-            float sum = 0.0f;
-            for (std::size_t g = 0; g < groups; ++g) {
-                const std::uint8_t* bytes = codes + g * groupBytes;
-                const std::int8_t* even = q + g * groupSize;
-                const std::int8_t* odd = even + groupBytes;
-                std::int32_t dot = 0;
-                for (std::size_t j = 0; j < groupBytes; ++j)
-                    dot += (bytes[j] & 0x0f) * even[j] + (bytes[j] >> 4) * odd[j];
-                sum += static_cast<float>(dot) * (b.scales[r * groups + g] * d[g]);
-            }
-            b.out[t * b.outStride + r] = sum + biasTerm(b.biases + r * groups, b.a.sums(b.input + t), groups);
+    const std::uint8_t* codes = b.w.rowCodes(b.row);
+    for (int t = 0; t < T; ++t) {
+        const std::int8_t* q = b.a.codes(b.input + t);
+        const float* d = b.a.scales(b.input + t);
+        float sum = 0.0f;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::uint8_t* bytes = codes + g * groupBytes;
+            const std::int8_t* even = q + g * groupSize;
+            const std::int8_t* odd = even + groupBytes;
+            std::int32_t dot = 0;
+            for (std::size_t j = 0; j < groupBytes; ++j)
+                dot += (bytes[j] & 0x0f) * even[j] + (bytes[j] >> 4) * odd[j];
+            sum += static_cast<float>(dot) * (b.scales[g] * d[g]);
         }
+        b.out[t * b.outStride] = sum + biasTerm(b.biases, b.a.sums(b.input + t), groups);
     }
 }
 
-GroupQuantizedKernel kernelFor(int rows, int inputs)
+GroupQuantizedKernel kernelFor(int inputs)
 {
 #if TENSORKERNELS_X86
     if (CpuFeatures::hasAvx2())
-        return Avx2::groupQuantizedKernel(rows, inputs);
+        return Avx2::groupQuantizedKernel(inputs);
 #endif
-    static constexpr GroupQuantizedKernel portable[2][4] = {
-        {&blockPortable<1, 1>, &blockPortable<1, 2>, &blockPortable<1, 3>, &blockPortable<1, 4>},
-        {&blockPortable<2, 1>, &blockPortable<2, 2>, &blockPortable<2, 3>, &blockPortable<2, 4>},
-    };
-    return portable[rows - 1][inputs - 1];
+    static constexpr GroupQuantizedKernel portable[4] = {&blockPortable<1>, &blockPortable<2>, &blockPortable<3>,
+                                                         &blockPortable<4>};
+    return portable[inputs - 1];
 }
 
 // Weight rows [firstRow, firstRow + rowCount) times inputs [firstInput, firstInput + inputs);
@@ -95,12 +91,7 @@ void multiplyBlock(const GroupQuantizedMatrix& w, const QuantizedActivations& a,
     for (std::size_t r = 0; r < rowCount; ++r)
         w.rowScales(firstRow + r, scales.data() + r * groups, biases.data() + r * groups);
 
-    // Streaming inputs read one row after the other, a single linear stream that the
-    // prefetchers follow (interleaved rows halve the rate); tiles take two rows for four
-    // inputs, whose accumulators and unpacked nibbles then fill the sixteen registers.
-    const std::size_t rowStep = inputCount < widestTile ? 1 : 2;
-    for (std::size_t r = 0; r < rowCount; r += rowStep) {
-        const int rows = static_cast<int>(std::min(rowStep, rowCount - r));
+    for (std::size_t r = 0; r < rowCount; ++r)
         for (std::size_t i = 0; i < inputCount; i += widestTile) {
             const int inputs = static_cast<int>(std::min<std::size_t>(widestTile, inputCount - i));
             const GroupQuantizedBlock block{w,
@@ -111,9 +102,8 @@ void multiplyBlock(const GroupQuantizedMatrix& w, const QuantizedActivations& a,
                                             biases.data() + r * groups,
                                             out + i * outStride + r,
                                             outStride};
-            kernelFor(rows, inputs)(block);
+            kernelFor(inputs)(block);
         }
-    }
 }
 
 // Weight rows [first, first + count) times input row `input` alone.

@@ -33,56 +33,6 @@ __attribute__((target("avx2,fma"))) float biasTermAvx2(const float* biases, cons
     return sum;
 }
 
-// Per group: the low and high nibbles of 32 weight bytes times the even and odd int8
-// inputs (maddubs: unsigned times signed, pairs summed to int16 without overflow since
-// 2 * 15 * 127 fits), widened to int32 pairs, then scaled in float.
-template <int R, int T> __attribute__((target("avx2,fma"))) void blockAvx2(const GroupQuantizedBlock& b)
-{
-    const std::size_t groups = b.w.groups();
-    const __m256i lowNibbles = _mm256_set1_epi8(0x0f);
-    const __m256i ones = _mm256_set1_epi16(1);
-    const std::uint8_t* codes[R];
-    for (int r = 0; r < R; ++r)
-        codes[r] = b.w.rowCodes(b.row + r);
-    const std::int8_t* inputs[T];
-    const float* inputScales[T];
-    for (int t = 0; t < T; ++t) {
-        inputs[t] = b.a.codes(b.input + t);
-        inputScales[t] = b.a.scales(b.input + t);
-    }
-    __m256 acc[R][T];
-    for (int r = 0; r < R; ++r)
-        for (int t = 0; t < T; ++t)
-            acc[r][t] = _mm256_setzero_ps();
-
-    for (std::size_t g = 0; g < groups; ++g) {
-        __m256i low[R];
-        __m256i high[R];
-        for (int r = 0; r < R; ++r) {
-            _mm_prefetch(reinterpret_cast<const char*>(codes[r] + g * groupBytes + prefetchBytes), _MM_HINT_T0);
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[r] + g * groupBytes));
-            low[r] = _mm256_and_si256(bytes, lowNibbles);
-            high[r] = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles);
-        }
-        for (int t = 0; t < T; ++t) {
-            const auto* q = reinterpret_cast<const __m256i*>(inputs[t] + g * groupSize);
-            const __m256i even = _mm256_loadu_si256(q);
-            const __m256i odd = _mm256_loadu_si256(q + 1);
-            const float d = inputScales[t][g];
-            for (int r = 0; r < R; ++r) {
-                const __m256i pairs =
-                    _mm256_add_epi16(_mm256_maddubs_epi16(low[r], even), _mm256_maddubs_epi16(high[r], odd));
-                const __m256 dot = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, ones));
-                acc[r][t] = _mm256_fmadd_ps(dot, _mm256_set1_ps(b.scales[r * groups + g] * d), acc[r][t]);
-            }
-        }
-    }
-    for (int r = 0; r < R; ++r)
-        for (int t = 0; t < T; ++t)
-            b.out[t * b.outStride + r] =
-                horizontalSum(acc[r][t]) + biasTermAvx2(b.biases + r * groups, b.a.sums(b.input + t), groups);
-}
-
 // The integer dot product of one group as eight int32 lanes that sum to it.
 __attribute__((target("avx2"))) inline __m256i groupDot(const std::uint8_t* codes, const std::int8_t* q)
 {
@@ -151,6 +101,56 @@ __attribute__((target("avx2,fma,f16c"))) void streamRows(const GroupQuantizedMat
     }
 }
 
+// One weight row times T inputs, four groups at a time: the row's four groups are unpacked
+// once into eight registers and meet each input's codes, whose four group sums are then
+// gathered side by side as in streamRows.
+template <int T> __attribute__((target("avx2,fma"))) void tileAvx2(const GroupQuantizedBlock& b)
+{
+    const std::size_t groups = b.w.groups();
+    const std::size_t blocked = groups / 4 * 4;
+    const std::uint8_t* codes = b.w.rowCodes(b.row);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0f);
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256 acc[T];
+    for (int t = 0; t < T; ++t)
+        acc[t] = _mm256_setzero_ps();
+    std::size_t g = 0;
+    for (; g < blocked; g += 4) {
+        __m256i low[4];
+        __m256i high[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + (g + k) * groupBytes));
+            low[k] = _mm256_and_si256(bytes, lowNibbles);
+            high[k] = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles);
+        }
+        const __m128 rowScales = _mm_loadu_ps(b.scales + g);
+        for (int t = 0; t < T; ++t) {
+            const std::int8_t* q = b.a.codes(b.input + t) + g * groupSize;
+            __m256i dots[4];
+            for (int k = 0; k < 4; ++k) {
+                const auto* even = reinterpret_cast<const __m256i*>(q + k * groupSize);
+                const __m256i pairs = _mm256_add_epi16(_mm256_maddubs_epi16(low[k], _mm256_loadu_si256(even)),
+                                                       _mm256_maddubs_epi16(high[k], _mm256_loadu_si256(even + 1)));
+                dots[k] = _mm256_madd_epi16(pairs, ones);
+            }
+            const __m256i sums =
+                _mm256_hadd_epi32(_mm256_hadd_epi32(dots[0], dots[1]), _mm256_hadd_epi32(dots[2], dots[3]));
+            const __m128 combined = _mm_mul_ps(rowScales, _mm_loadu_ps(b.a.scales(b.input + t) + g));
+            acc[t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums), _mm256_set_m128(combined, combined), acc[t]);
+        }
+    }
+    for (int t = 0; t < T; ++t) {
+        const std::int8_t* q = b.a.codes(b.input + t);
+        const float* inputScales = b.a.scales(b.input + t);
+        float sum = horizontalSum(acc[t]) + biasTermAvx2(b.biases, b.a.sums(b.input + t), groups);
+        for (std::size_t rest = g; rest < groups; ++rest) {
+            const __m256 dot = _mm256_cvtepi32_ps(groupDot(codes + rest * groupBytes, q + rest * groupSize));
+            sum += horizontalSum(dot) * (b.scales[rest] * inputScales[rest]);
+        }
+        b.out[t * b.outStride] = sum;
+    }
+}
+
 // The quantisation of QuantizedActivations, eight lanes at a time; the same codes as the
 // portable loop (round to nearest even, NaN to -127, clamped), so both agree exactly.
 __attribute__((target("avx2,fma"))) void quantizeGroup(const float* x, std::int8_t* q, float& scale, float& sum)
@@ -199,13 +199,10 @@ __attribute__((target("avx2,fma"))) void quantizeGroup(const float* x, std::int8
 
 } // namespace
 
-GroupQuantizedKernel Avx2::groupQuantizedKernel(int rows, int inputs)
+GroupQuantizedKernel Avx2::groupQuantizedKernel(int inputs)
 {
-    static constexpr GroupQuantizedKernel kernels[2][4] = {
-        {&blockAvx2<1, 1>, &blockAvx2<1, 2>, &blockAvx2<1, 3>, &blockAvx2<1, 4>},
-        {&blockAvx2<2, 1>, &blockAvx2<2, 2>, &blockAvx2<2, 3>, &blockAvx2<2, 4>},
-    };
-    return kernels[rows - 1][inputs - 1];
+    static constexpr GroupQuantizedKernel kernels[4] = {&tileAvx2<1>, &tileAvx2<2>, &tileAvx2<3>, &tileAvx2<4>};
+    return kernels[inputs - 1];
 }
 
 void Avx2::groupQuantizedRows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t input,

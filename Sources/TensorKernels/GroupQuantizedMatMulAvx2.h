@@ -7,8 +7,8 @@
 
 namespace TensorKernels::Avx2 {
 
-// The AVX2 kernel for blocks of `rows` (1 or 2) weight rows and `inputs` (1 to 4) inputs.
-GroupQuantizedKernel groupQuantizedKernel(int rows, int inputs);
+// The AVX2 kernel for blocks of one weight row and `inputs` (1 to 4) inputs.
+GroupQuantizedKernel groupQuantizedKernel(int inputs);
 
 // out[k] = W[first + k] . input row `input` of a, for k < count: the weight rows streamed one
 // after the other, their scales and biases read straight from the matrix.
