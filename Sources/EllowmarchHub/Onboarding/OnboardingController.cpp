@@ -2,7 +2,16 @@
 
 #include "Base/SharedInstance.h"
 #include "Base/UserDefaults.h"
+#include "EllowmarchHub/Onboarding/OnboardingView.h"
+#include "LocalInference/ModelStatusManager.h"
 #include "SystemIntegration/SettingsKeys.h"
+
+OnboardingController::OnboardingController(UserDefaults& defaults, std::function<void()> showHistory)
+    : OnboardingController(defaults, std::move(showHistory), [&defaults](FinishAction onFinish) {
+          return new OnboardingView(std::move(onFinish), ModelStatusManager::shared(), defaults);
+      })
+{
+}
 
 OnboardingController::OnboardingController(UserDefaults& defaults, std::function<void()> showHistory,
                                            ViewFactory makeView)

@@ -21,7 +21,9 @@ public:
     // Makes the window's content, whose finish button runs the action.
     using ViewFactory = std::function<QWidget*(FinishAction onFinish)>;
 
-    // showHistory opens the hub window on its history tab.
+    // showHistory opens the hub window on its history tab. The window shows the wizard's own
+    // view on the program's model status, unless makeView makes another.
+    OnboardingController(UserDefaults& defaults, std::function<void()> showHistory);
     OnboardingController(UserDefaults& defaults, std::function<void()> showHistory, ViewFactory makeView);
     ~OnboardingController() override;
 

@@ -1,5 +1,7 @@
 #include "EllowmarchHub/Onboarding/OnboardingWindow.h"
 
+#include "EllowmarchHub/Theme/ThemedWindow.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ OnboardingWindow::OnboardingWindow(QWidget* content)
 {
     setWindowTitle(QStringLiteral("Ellowmarch"));
     setFixedSize(contentSize);
+    ThemedWindow::follow(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

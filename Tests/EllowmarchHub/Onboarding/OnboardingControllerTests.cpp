@@ -1,5 +1,6 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Onboarding/OnboardingController.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -51,6 +52,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    FakeDesktopAppearance desktop;
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath("settings.json")};
     std::vector<std::string> events;

@@ -1,0 +1,120 @@
+#include "EllowmarchHub/Onboarding/WelcomeStepView.h"
+
+#include "EllowmarchHub/Components/KeycapBadge.h"
+#include "EllowmarchHub/FileTranscriber/FileTranscriberViewModel.h"
+#include "EllowmarchHub/Kit/DropShadow.h"
+#include "EllowmarchHub/Kit/SymbolLabel.h"
+#include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Onboarding/StepParts.h"
+#include "SystemIntegration/EllowmarchL10n.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using Role = EllowmarchTheme::Role;
+
+namespace {
+
+QWidget* hero()
+{
+    auto* hero = new QWidget;
+    auto* column = new QVBoxLayout(hero);
+    StepParts::tighten(*column, 14);
+    auto* badgeText =
+        new TextLabel(EllowmarchL10n::tr(u"NATIVE APPLE SILICON INFERENCE"_s, u"NATIVE APPLE SILICON INFERENZ"_s),
+                      StepParts::font(11, QFont::Bold, 1.5), ThemeColor::of(Role::textSecondary));
+    column->addWidget(
+        StepParts::surround(
+            badgeText,
+            {.fill = ThemeColor::of(Role::subtleBadgeBackground), .border = {}, .borderWidth = 0, .radius = 6},
+            QMargins(10, 4, 10, 4)),
+        0, Qt::AlignHCenter);
+    column->addWidget(
+        new TextLabel(EllowmarchL10n::tr(u"Dictation at the speed of thought."_s, u"Diktieren in Gedanken-Tempo."_s),
+                      StepParts::font(36, QFont::Bold, -0.6), ThemeColor::of(Role::textPrimary)),
+        0, Qt::AlignHCenter);
+    const QString promise =
+        EllowmarchL10n::tr(u"Ellowmarch turns your spoken words into flawless text instantly.\n"
+                           u"3x faster than typing – 100% offline and directly in any app on your Mac."_s,
+                           u"Ellowmarch verwandelt deine gesprochenen Worte blitzschnell in fehlerfreien Text.\n"
+                           u"3x schneller als Tippen – 100% offline und direkt in jeder App auf deinem Mac."_s);
+    column->addWidget(StepParts::wrappingText(promise, StepParts::font(15), ThemeColor::of(Role::textSecondary),
+                                              Qt::AlignHCenter, 4));
+    return hero;
+}
+
+QWidget* featureCard(const QString& icon, const QString& title, const QString& desc)
+{
+    auto* card = new CardFrame({.radius = 14});
+    card->setFixedSize(260, 165);
+    DropShadow::apply(*card, 0.02, 4, {0, 1});
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    CardFrame* badge = StepParts::circle(38, ThemeColor::of(Role::surfaceSubtle));
+    auto* badgeLayout = new QVBoxLayout(badge);
+    StepParts::tighten(*badgeLayout, 0);
+    badgeLayout->addWidget(new SymbolLabel(icon, 16, ThemeColor::of(Role::textPrimary)), 0, Qt::AlignCenter);
+    column->addWidget(badge, 0, Qt::AlignLeft);
+    auto* texts = new QVBoxLayout;
+    StepParts::tighten(*texts, 5);
+    texts->addWidget(new TextLabel(title, StepParts::font(14, QFont::Bold), ThemeColor::of(Role::textPrimary)));
+    texts->addWidget(
+        StepParts::wrappingText(desc, StepParts::font(12), ThemeColor::of(Role::textSecondary), Qt::AlignLeft, 3));
+    column->addLayout(texts);
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* featureCards()
+{
+    const QString recognizer = FileTranscriberViewModel::recognizerName;
+    auto* cards = new QWidget;
+    auto* row = new QHBoxLayout(cards);
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(20);
+    row->addWidget(featureCard(
+        u"lock.shield"_s, EllowmarchL10n::tr(u"100% Offline & Private"_s, u"100% Offline & Privat"_s),
+        EllowmarchL10n::tr(u"Zero cloud dependency. Your voice and text never leave your Mac."_s,
+                           u"Null Cloud-Abhängigkeit. Deine Stimme und deine Texte verlassen deinen Mac niemals."_s)));
+    row->addWidget(featureCard(
+        u"cpu"_s, u"Apple Neural Engine"_s,
+        recognizer + ' '
+            + EllowmarchL10n::tr(u"CoreML utilizes the ANE of your Apple Silicon chip for imperceptible latency."_s,
+                                 u"CoreML nutzt die ANE deines Apple Silicon M-Chips für unmerkliche Latenz."_s)));
+    row->addWidget(
+        featureCard(u"sparkles"_s, EllowmarchL10n::tr(u"Flawless Speech Flow"_s, u"Perfekter Sprachfluss"_s),
+                    EllowmarchL10n::tr(u"Automatic punctuation, line breaks, numbers and email formatting."_s,
+                                       u"Automatische Kommasetzung, Absätze, Zahlen- und E-Mail-Formatierung."_s)));
+    return cards;
+}
+
+QWidget* howItWorks()
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    StepParts::tighten(*row, 10);
+    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"How it works:"_s, u"So einfach geht's:"_s),
+                                 StepParts::font(13, QFont::Medium), ThemeColor::of(Role::textSecondary)));
+    // Always the Fn key, whichever key is chosen later.
+    row->addWidget(new KeycapBadge(u"fn"_s, 13, false));
+    row->addWidget(new TextLabel(
+        EllowmarchL10n::tr(u"hold to talk, release to type."_s, u"gedrückt halten, sprechen und loslassen."_s),
+        StepParts::font(13, QFont::DemiBold), ThemeColor::of(Role::textPrimary)));
+    return StepParts::surround(line, {.radius = 8}, QMargins(16, 9, 16, 9));
+}
+
+} // namespace
+
+WelcomeStepView::WelcomeStepView(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(48, 0, 48, 0);
+    column->setSpacing(28);
+    column->addStretch(1);
+    column->addWidget(hero());
+    column->addWidget(featureCards(), 0, Qt::AlignHCenter);
+    column->addWidget(howItWorks(), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}

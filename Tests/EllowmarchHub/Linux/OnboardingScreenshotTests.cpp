@@ -1,0 +1,106 @@
+#include "EllowmarchHub/Components/LuxuryPrimaryButton.h"
+#include "EllowmarchHub/HubTestEnvironment.h"
+#include "EllowmarchHub/Onboarding/OnboardingView.h"
+#include "EllowmarchHub/Onboarding/OnboardingViewModel.h"
+#include "EllowmarchHub/Onboarding/OnboardingWindow.h"
+#include "EllowmarchHub/Theme/EllowmarchTheme.h"
+#include "LocalInference/WhisperEngine.h"
+#include "Platform/Testing/FakeMicrophoneAccess.h"
+#include "Platform/Testing/FakeSystemSettings.h"
+#include "Platform/Testing/InMemoryLogStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every step of the setup wizard, drawn on the real X server in both appearances and both
+// languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
+class OnboardingScreenshotTest : public HubTestEnvironment {
+protected:
+    OnboardingScreenshotTest()
+    {
+        WhisperEngine::Environment environment;
+        environment.modelsFolder = folder.filePath("models");
+        environment.defaults = &defaults;
+        engine = WhisperEngine::create(WhisperModelVariant::base, TranscriptionLanguage::english(), environment);
+        WhisperEngine::setShared(engine.get());
+    }
+    ~OnboardingScreenshotTest() override { WhisperEngine::setShared(nullptr); }
+
+    void keep(const QImage& image, const QString& name) const
+    {
+        const QString target = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
+        if (!target.isEmpty())
+            image.save(QDir(target).filePath(name + QStringLiteral(".png")));
+    }
+
+    QTemporaryDir folder;
+    InMemoryLogStore log;
+    std::shared_ptr<WhisperEngine> engine;
+    FakeMicrophoneAccess microphone;
+    FakeSystemSettings systemSettings;
+};
+
+struct Look {
+    DesktopAppearance::ColorScheme scheme;
+    Appearance appearance;
+    const char* name;
+};
+
+const Look looks[] = {{DesktopAppearance::ColorScheme::light, Appearance::light, "light"},
+                      {DesktopAppearance::ColorScheme::dark, Appearance::dark, "dark"}};
+
+TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
+{
+    keyboardAccess.trusted = false;
+    modelStatus.update(InferenceStatus::downloading(0.42f, "base"));
+    for (const char* language : {"en", "de"}) {
+        PreferredLanguages::setOverride(QStringList{language, language == QLatin1String("en") ? "de" : "en"});
+        defaults.remove(QStringLiteral("ellowmarch_language"));
+        defaults.remove(QStringLiteral("ellowmarch_trigger_key"));
+        auto* view = new OnboardingView([] {}, modelStatus, defaults);
+        OnboardingWindow window(view);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.size(), QSize(1020, 660));
+        for (int step = 1; step <= OnboardingViewModel::stepCount; ++step) {
+            QTest::qWait(300);
+            for (const Look& look : looks) {
+                desktop.setColorScheme(look.scheme);
+                const QImage image = window.grab().toImage();
+                keep(image, QStringLiteral("onboarding %1 %2 %3").arg(step).arg(look.name, language));
+                EXPECT_EQ(image.pixelColor(6, 330).rgb(),
+                          EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb())
+                    << step;
+            }
+            if (step < OnboardingViewModel::stepCount)
+                view->continueButton().click();
+        }
+        // The last step once the model is ready and a dictation arrived, and the permissions
+        // step with both granted.
+        modelStatus.update(InferenceStatus::ready("base"));
+        view->viewModel().didReceiveTranscribedText(QStringLiteral("Hello Ellowmarch, testing my first dictation!"));
+        keyboardAccess.trusted = true;
+        microphone.setAuthorization(MicrophoneAuthorization::granted);
+        QTest::qWait(50);
+        for (const Look& look : looks) {
+            desktop.setColorScheme(look.scheme);
+            keep(window.grab().toImage(), QStringLiteral("onboarding 5 ready %1 %2").arg(look.name, language));
+        }
+        for (int i = 0; i < 3; ++i)
+            view->viewModel().prevStep();
+        view->viewModel().checkPermissionsLive();
+        QTest::qWait(300);
+        for (const Look& look : looks) {
+            desktop.setColorScheme(look.scheme);
+            keep(window.grab().toImage(), QStringLiteral("onboarding 2 granted %1 %2").arg(look.name, language));
+        }
+        keyboardAccess.trusted = false;
+        microphone.setAuthorization(MicrophoneAuthorization::undetermined);
+        modelStatus.update(InferenceStatus::downloading(0.42f, "base"));
+    }
+}
+
+} // namespace
