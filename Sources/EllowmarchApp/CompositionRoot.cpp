@@ -90,11 +90,8 @@ AppDelegate::Parts appDelegateParts()
         static const X11WindowCompositing compositing;
         return std::make_unique<HUDWindow>(viewModel, compositing);
     };
-    // The wizard's steps are not part of the program yet: its window opens empty, and closing
-    // it leaves the flag as it was.
     OnboardingController::setShared(new OnboardingController(
-        UserDefaults::standard(), [] { EllowmarchHubController::shared().showHub(EllowmarchHubTab::history); },
-        [](const OnboardingController::FinishAction&) { return new QWidget; }));
+        UserDefaults::standard(), [] { EllowmarchHubController::shared().showHub(EllowmarchHubTab::history); }));
     parts.windows = std::make_unique<HubProgramWindows>();
     return parts;
 }
