@@ -96,13 +96,16 @@ SystemSettingsDrawing::SystemSettingsDrawing(QWidget* parent)
     column->addWidget(body(), 1);
 }
 
-// The title bar's fill is clipped to the window's rounded corners, under the outline.
+// The translucent fill lies on the canvas it is shown on, painted first, so that the shape is
+// opaque and its shadow falls only outside it. The title bar's fill is clipped to the
+// window's rounded corners, under the outline.
 void SystemSettingsDrawing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double half = look().borderWidth / 2;
     const QPainterPath shape = RoundedRect::path(QRectF(rect()).adjusted(half, half, -half, -half), look().radius);
+    painter.fillPath(shape, EllowmarchTheme::canvasBackground());
     painter.fillPath(shape, look().fill.resolved());
     painter.save();
     painter.setClipPath(shape);

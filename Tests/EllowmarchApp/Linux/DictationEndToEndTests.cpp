@@ -21,7 +21,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <csignal>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -49,6 +52,66 @@ void installSyntheticBaseModel(const QString& dataHome)
     model.write((folder + '/' + SpeechModelFile::of(base).name).toStdString());
     QFile marker(folder + '/' + WhisperEngine::completionMarker);
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+}
+
+xcb_connection_t* x11Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window that has the keyboard.
+xcb_window_t focusedWindow()
+{
+    auto* focus = xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr);
+    const xcb_window_t window = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    free(focus);
+    return window;
+}
+
+QSize windowSize(xcb_window_t window)
+{
+    auto* geometry = xcb_get_geometry_reply(x11Connection(), xcb_get_geometry(x11Connection(), window), nullptr);
+    const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    free(geometry);
+    return size;
+}
+
+// How many pixels of the window's rows from `top` to `bottom` are the green of the
+// success messages (text and symbols drawn in the system green).
+int greenPixels(xcb_window_t window, int top, int bottom)
+{
+    const QSize size = windowSize(window);
+    auto* image = xcb_get_image_reply(
+        x11Connection(),
+        xcb_get_image(x11Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, size.width(), size.height(), ~0u),
+        nullptr);
+    if (!image)
+        return 0;
+    const uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    int count = 0;
+    for (int y = top; y < bottom && y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int at = 4 * (y * size.width() + x);
+            if (at + 2 >= length)
+                break;
+            const int blue = data[at], green = data[at + 1], red = data[at + 2];
+            count += green > 150 && red < 120 && blue < 140;
+        }
+    }
+    free(image);
+    return count;
+}
+
+// The key that types a space, as the test's X server numbers it.
+XKeyCode spaceKey()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return XKeyCode();
+    const XKeyCode key(static_cast<quint8>(XKeysymToKeycode(display, XK_space)));
+    XCloseDisplay(display);
+    return key;
 }
 
 // The built program as a user starts it, with settings, data and logs in folders of the
@@ -150,6 +213,63 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
         [&] { return QGuiApplication::clipboard()->text() == QLatin1String("what the user had copied"); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Screen::panelShows(program.process().processId()); }, 5000))
         << "the status panel stays after the dictation";
+}
+
+TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationInItsPracticeField)
+{
+    ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
+    QTemporaryDir home;
+    installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
+    {
+        UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
+        settings.setString("ellowmarch_trigger_key", "rightOption");
+        settings.setString("ellowmarch_whisper_model", "openai_whisper-base");
+        settings.setString("ellowmarch_language", "en");
+        settings.setBool("ellowmarch_sound_feedback", false);
+    }
+    const QString speech = home.filePath("speech.wav");
+    ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Hello Ellowmarch, testing my first dictation!"}), 0);
+    const QString micSink = qEnvironmentVariable("ELLOWMARCH_TEST_MIC_SINK");
+    ASSERT_FALSE(micSink.isEmpty()) << "no virtual microphone: this test runs inside scripts/test";
+
+    RunningProgram program(home);
+    const QString log = home.filePath("XDG_STATE_HOME/Ellowmarch/Ellowmarch.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("berwachung aktiv."); }, 30000))
+        << "the program does not watch the trigger key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen::focusedProcess() == program.process().processId(); }, 10000))
+        << "the wizard does not open at the first start";
+    const xcb_window_t wizard = focusedWindow();
+    ASSERT_EQ(windowSize(wizard), QSize(1020, 660));
+
+    // Continue has the keyboard on every step: four presses lead to the practice step.
+    XTestInjector keys;
+    ASSERT_TRUE(keys.isConnected());
+    const XKeyCode space = spaceKey();
+    for (int step = 1; step < 5; ++step) {
+        keys.tap(space);
+        QTest::qWait(400);
+    }
+    const int top = 300, bottom = 660 - 90;
+    EXPECT_EQ(greenPixels(wizard, top, bottom), 0) << "a success line before any dictation";
+
+    const XKeyCode rightAlt = *KeyCodeTable::toX(MacKeyCode::rightOption);
+    keys.press(rightAlt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Aufnahme gestartet"); }, 10000));
+    QProcess player;
+    player.start("paplay", {"-d", micSink, speech});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 30000));
+    QTest::qWait(300);
+    keys.release(rightAlt);
+
+    const QString historyFile = home.filePath("XDG_DATA_HOME/Ellowmarch/history.json");
+    const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000)) << "no history entry\n"
+                                                                               << contents(log).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return greenPixels(wizard, top, bottom) > 50; }, 10000))
+        << "the practice field shows no dictation\n"
+        << contents(log).toStdString();
+    UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
+    EXPECT_FALSE(settings.contains("ellowmarch_onboarding_completed")) << "only the finish button sets the flag";
 }
 
 } // namespace
