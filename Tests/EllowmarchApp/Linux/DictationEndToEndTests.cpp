@@ -222,10 +222,10 @@ TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationI
     installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
     {
         UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-        settings.setString("ellowmarch_trigger_key", "rightOption");
-        settings.setString("ellowmarch_whisper_model", "openai_whisper-base");
-        settings.setString("ellowmarch_language", "en");
-        settings.setBool("ellowmarch_sound_feedback", false);
+        settings.setString(SettingsKeys::triggerKey, "rightOption");
+        settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
+        settings.setString(SettingsKeys::language, "en");
+        settings.setBool(SettingsKeys::soundFeedback, false);
     }
     const QString speech = home.filePath("speech.wav");
     ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Hello Ellowmarch, testing my first dictation!"}), 0);
@@ -265,11 +265,13 @@ TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationI
     const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 180000)) << "no history entry\n"
                                                                                << contents(log).toStdString();
+    // The status panel, a window of its own, is gone before the wizard is looked at.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Screen::panelShows(program.process().processId()); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return greenPixels(wizard, top, bottom) > 50; }, 10000))
         << "the practice field shows no dictation\n"
         << contents(log).toStdString();
     UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-    EXPECT_FALSE(settings.contains("ellowmarch_onboarding_completed")) << "only the finish button sets the flag";
+    EXPECT_FALSE(settings.contains(SettingsKeys::onboardingCompleted)) << "only the finish button sets the flag";
 }
 
 } // namespace

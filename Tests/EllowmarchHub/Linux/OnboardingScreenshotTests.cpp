@@ -8,6 +8,7 @@
 #include "Platform/Testing/FakeMicrophoneAccess.h"
 #include "Platform/Testing/FakeSystemSettings.h"
 #include "Platform/Testing/InMemoryLogStore.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -58,8 +59,8 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
     modelStatus.update(InferenceStatus::downloading(0.42f, "base"));
     for (const char* language : {"en", "de"}) {
         PreferredLanguages::setOverride(QStringList{language, language == QLatin1String("en") ? "de" : "en"});
-        defaults.remove(QStringLiteral("ellowmarch_language"));
-        defaults.remove(QStringLiteral("ellowmarch_trigger_key"));
+        defaults.remove(SettingsKeys::language);
+        defaults.remove(SettingsKeys::triggerKey);
         auto* view = new OnboardingView([] {}, modelStatus, defaults);
         OnboardingWindow window(view);
         window.show();

@@ -28,6 +28,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(OnboardingViewTest, OnlyLeavingTheLanguageStepWritesASetting)
     open();
     const auto writtenKeys = [&] {
         QStringList keys;
-        for (const QString& key : {OnboardingSettings::languageKey, OnboardingSettings::triggerKeyKey})
+        for (const QString& key : {SettingsKeys::language, SettingsKeys::triggerKey})
             if (defaults.contains(key))
                 keys << key;
         return keys;
@@ -164,11 +165,11 @@ TEST_F(OnboardingViewTest, OnlyLeavingTheLanguageStepWritesASetting)
     EXPECT_TRUE(writtenKeys().isEmpty());
     EXPECT_TRUE(step<LanguageStepView>().cards().front()->isSelected()) << "two suggestions: automatic detection";
     view->continueButton().click();
-    EXPECT_EQ(writtenKeys(), QStringList{OnboardingSettings::languageKey});
-    EXPECT_EQ(defaults.string(OnboardingSettings::languageKey), "auto");
+    EXPECT_EQ(writtenKeys(), QStringList{SettingsKeys::language});
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "auto");
     EXPECT_TRUE(engine->currentLanguage().isAuto());
     goTo(5);
-    EXPECT_EQ(writtenKeys(), QStringList{OnboardingSettings::languageKey});
+    EXPECT_EQ(writtenKeys(), QStringList{SettingsKeys::language});
 }
 
 TEST_F(OnboardingViewTest, ThePermissionCardsFollowThePermissionsReadOnActivation)
@@ -243,7 +244,7 @@ TEST_F(OnboardingViewTest, TheLanguageStepStoresEachChoiceAndShowsTheStoredOne)
         return codes;
     };
     languages.cards()[2]->click();
-    EXPECT_EQ(defaults.string(OnboardingSettings::languageKey), "de");
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "de");
     EXPECT_EQ(engine->currentLanguage().rawValue(), "de");
     EXPECT_EQ(selected(), QStringList{"de"});
 
@@ -254,16 +255,16 @@ TEST_F(OnboardingViewTest, TheLanguageStepStoresEachChoiceAndShowsTheStoredOne)
     ASSERT_GT(french, 0);
     picker.setCurrentIndex(french);
     emit picker.activated(french);
-    EXPECT_EQ(defaults.string(OnboardingSettings::languageKey), "fr");
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "fr");
     EXPECT_EQ(engine->currentLanguage().rawValue(), "fr");
     EXPECT_TRUE(selected().isEmpty());
 
     picker.setCurrentIndex(0);
     emit picker.activated(0);
-    EXPECT_EQ(defaults.string(OnboardingSettings::languageKey), "fr") << "\"Choose...\" stores nothing";
+    EXPECT_EQ(defaults.string(SettingsKeys::language), "fr") << "\"Choose...\" stores nothing";
     EXPECT_EQ(picker.currentData().toString(), "fr");
 
-    defaults.setString(OnboardingSettings::languageKey, "EN");
+    defaults.setString(SettingsKeys::language, "EN");
     EXPECT_EQ(selected(), QStringList{"en"}) << "a value written elsewhere shows at once";
     EXPECT_EQ(picker.currentIndex(), 0);
 }
@@ -274,7 +275,7 @@ TEST_F(OnboardingViewTest, TheTriggerKeyStepStoresTheKeyAndTellsTheDictationCont
     const auto observer = NotificationCenter::defaultCenter().addObserver(
         NotificationNames::ellowMarchTriggerKeyChanged,
         [&](const Notification& notification) { announced.push_back(std::any_cast<TriggerKey>(notification.object)); });
-    defaults.setString(OnboardingSettings::triggerKeyKey, "leftShift");
+    defaults.setString(SettingsKeys::triggerKey, "leftShift");
     open();
     goTo(4);
     auto& keys = step<TriggerKeyStepView>();
@@ -288,12 +289,12 @@ TEST_F(OnboardingViewTest, TheTriggerKeyStepStoresTheKeyAndTellsTheDictationCont
     EXPECT_TRUE(selected().isEmpty()) << "an unknown stored key selects no card";
     keys.cards()[2]->click();
     keys.cards()[2]->click();
-    EXPECT_EQ(defaults.string(OnboardingSettings::triggerKeyKey), "rightCommand");
+    EXPECT_EQ(defaults.string(SettingsKeys::triggerKey), "rightCommand");
     EXPECT_EQ(selected(), QStringList{"rightCommand"});
     EXPECT_TRUE(keys.cards()[2]->keycap().isHighlighted());
     EXPECT_EQ(announced, (std::vector<TriggerKey>{TriggerKey::rightCommand, TriggerKey::rightCommand}));
 
-    defaults.remove(OnboardingSettings::triggerKeyKey);
+    defaults.remove(SettingsKeys::triggerKey);
     EXPECT_EQ(selected(), QStringList{"fn"}) << "nothing stored: the Fn key";
     NotificationCenter::defaultCenter().removeObserver(observer);
 }
@@ -333,7 +334,7 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)
 
 TEST_F(OnboardingViewTest, TheTestStepTakesDictationsOnlyWhileItIsShown)
 {
-    defaults.setString(OnboardingSettings::triggerKeyKey, "rightOption");
+    defaults.setString(SettingsKeys::triggerKey, "rightOption");
     open();
     goTo(4);
     dictate("made on the key step");
