@@ -16,7 +16,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(BuildInfo::displayName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(BuildInfo::displayName));
+    // No display name of its own: Qt would append it to every window title that does not end
+    // with it ("Ellowmarch Scratchpad — Ellowmarch"); the application name stands in for it.
     QApplication::setApplicationVersion(QString::fromUtf8(BuildInfo::version));
     QApplication::setDesktopFileName(QString::fromUtf8(BuildInfo::bundleIdentifier));
     // The program lives in the tray: closing its last window does not end it.

@@ -83,12 +83,11 @@ std::vector<Window> shown(qint64 processId)
     return windows;
 }
 
-bool shows(qint64 processId, const QString& titleStart, QSize size)
+bool shows(qint64 processId, const QString& title, QSize size)
 {
     const std::vector<Window> windows = shown(processId);
-    return std::any_of(windows.begin(), windows.end(), [&](const Window& window) {
-        return window.title.startsWith(titleStart) && window.size == size;
-    });
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const Window& window) { return window.title == title && window.size == size; });
 }
 
 bool panelShows(qint64 processId)

@@ -15,8 +15,8 @@ struct Window {
 
 // The process's mapped top-level windows that a window manager would show, with their titles.
 std::vector<Window> shown(qint64 processId);
-// Whether one of them has a title that starts so and is of that size.
-bool shows(qint64 processId, const QString& titleStart, QSize size);
+// Whether one of them has exactly that title and size.
+bool shows(qint64 processId, const QString& title, QSize size);
 // Whether a window of the process is mapped past the window manager: the status panel.
 bool panelShows(qint64 processId);
 // The process whose window has the keyboard; 0 when no window of a known process has it.
