@@ -133,69 +133,91 @@ TEST(EllowmarchProgramTest, StaysRunningWithoutATrayUntilATerminationSignalEndsI
     }
 }
 
-TEST(EllowmarchProgramTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
-{
+// The program beside a tray host on a session bus of its own: its tray menu is read and
+// clicked over the bus, as a desktop panel does.
+class EllowmarchProgramTrayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    }
+
+    // Starts the program and waits for its tray icon; false when none was registered.
+    bool start(QProcess& program, const QTemporaryDir& runtime,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        startProgram(program, bus, runtime, environment);
+        if (!registered.wait(10000))
+            return false;
+        owner = registered.first().first().toString();
+        menuPath = itemProperty(connection, owner, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        return true;
+    }
+
+    // The ids of the tray menu's items by label, submenus included.
+    std::map<QString, int> menuItems() const
+    {
+        QDBusMessage getLayout = QDBusMessage::createMethodCall(
+            owner, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+        getLayout << 0 << -1 << QStringList();
+        const QDBusMessage layout = connection.call(getLayout);
+        std::map<QString, int> idsByLabel;
+        EXPECT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+        if (layout.type() == QDBusMessage::ReplyMessage)
+            collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
+        return idsByLabel;
+    }
+
+    void click(const QString& label) const
+    {
+        const std::map<QString, int> idsByLabel = menuItems();
+        ASSERT_TRUE(idsByLabel.contains(label)) << label.toStdString();
+        QDBusMessage event = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                            QStringLiteral("Event"));
+        event << idsByLabel.at(label) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString()))
+              << 0u;
+        connection.call(event);
+    }
+
     PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
     QDBusConnection connection = bus.connection();
     FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
-    QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
+    QSignalSpy registered{&watcher, &FakeStatusNotifierWatcher::itemRegistered};
+    QString owner;
+    QString menuPath;
+};
 
+TEST_F(EllowmarchProgramTrayTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
+{
     QTemporaryDir runtime;
     QProcess program;
-    startProgram(program, bus, runtime);
-    ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
-    const QString owner = registered.first().first().toString();
+    ASSERT_TRUE(start(program, runtime)) << "no tray icon was registered";
 
     const QVariant icon = itemProperty(connection, owner, QStringLiteral("IconPixmap"));
     EXPECT_GT(largestIconWidth(qvariant_cast<QDBusArgument>(icon)), 0) << "the tray icon has no picture";
-    const QString menuPath = itemProperty(connection, owner, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
-
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
-                                                            QStringLiteral("GetLayout"));
-    getLayout << 0 << -1 << QStringList();
-    const QDBusMessage layout = connection.call(getLayout);
-    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
-    std::map<QString, int> idsByLabel;
-    collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
+    const std::map<QString, int> idsByLabel = menuItems();
     for (const char* label : {"Ellowmarch Hub...", "Paste Latest Transcript", "Scratchpad...", "Dictation Key",
                               "Right Option (\u2325 Option)", "Language", "Auto-Detect", "All Languages",
                               "Whisper Model", "Large-v3-Turbo (Highest accuracy, ~950MB)", "Center HUD Position",
                               "Setup Assistant...", "Show in Dock", "Check for Updates..."})
         EXPECT_TRUE(idsByLabel.contains(QString::fromUtf8(label))) << label;
-    ASSERT_TRUE(idsByLabel.contains(QStringLiteral("Quit Ellowmarch")));
 
-    QDBusMessage click = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
-                                                        QStringLiteral("Event"));
-    click << idsByLabel.at(QStringLiteral("Quit Ellowmarch")) << QStringLiteral("clicked")
-          << QVariant::fromValue(QDBusVariant(QString())) << 0u;
-    connection.call(click);
+    click(QStringLiteral("Quit Ellowmarch"));
     expectCleanExit(program);
 }
 
 // A first launch: the onboarding opens and the hub does not, until the tray menu asks for it.
-TEST(EllowmarchProgramTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensTheHubAndTheScratchpad)
+TEST_F(EllowmarchProgramTrayTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensTheHubAndTheScratchpad)
 {
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    QDBusConnection connection = bus.connection();
-    FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
-    QSignalSpy registered(&watcher, &FakeStatusNotifierWatcher::itemRegistered);
-
     QTemporaryDir home;
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         environment.insert(folder, home.filePath(folder));
-    startProgram(program, bus, home, environment);
-    ASSERT_TRUE(registered.wait(10000)) << "no tray icon was registered";
-    const QString owner = registered.first().first().toString();
+    QProcess program;
+    ASSERT_TRUE(start(program, home, environment)) << "no tray icon was registered";
     const qint64 processId = program.processId();
 
     const QSize onboarding(1020, 660);
@@ -203,23 +225,6 @@ TEST(EllowmarchProgramTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::shows(processId, "Ellowmarch", onboarding); }, 10000))
         << "no onboarding at the first launch";
     EXPECT_FALSE(Screen::shows(processId, "Ellowmarch", hub)) << "the hub opened before the onboarding was finished";
-
-    const QString menuPath = itemProperty(connection, owner, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
-                                                            QStringLiteral("GetLayout"));
-    getLayout << 0 << -1 << QStringList();
-    const QDBusMessage layout = connection.call(getLayout);
-    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
-    std::map<QString, int> idsByLabel;
-    collectLabels(qvariant_cast<QDBusArgument>(layout.arguments().at(1)), idsByLabel);
-    const auto click = [&](const QString& label) {
-        ASSERT_TRUE(idsByLabel.contains(label)) << label.toStdString();
-        QDBusMessage event = QDBusMessage::createMethodCall(owner, menuPath, QStringLiteral("com.canonical.dbusmenu"),
-                                                            QStringLiteral("Event"));
-        event << idsByLabel.at(label) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString()))
-              << 0u;
-        connection.call(event);
-    };
 
     click(QStringLiteral("Ellowmarch Hub..."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::shows(processId, "Ellowmarch", hub); }, 10000)) << "no hub";
