@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 
 namespace TensorKernels {
 
@@ -111,6 +112,11 @@ ThreadPool::~ThreadPool()
 
 int ThreadPool::hardwareThreads()
 {
+    // A process confined to some cores (taskset, a container's cpuset) runs on those alone;
+    // more threads than that would only take turns on them.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
 }

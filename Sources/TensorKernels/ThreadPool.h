@@ -30,7 +30,7 @@ public:
         std::function<void()> after;
     };
 
-    // threadCount 0 means one thread per hardware thread.
+    // threadCount 0 means one thread per hardware thread the process may run on.
     explicit ThreadPool(int threadCount = 0);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -45,6 +45,7 @@ public:
     // a task or an after step threw is rethrown then (the remaining phases still run).
     void run(std::span<const Phase> phases);
 
+    // The hardware threads this process may run on: its CPU affinity when it can be read.
     static int hardwareThreads();
 
 private:

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -404,6 +405,27 @@ TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
                                           throw std::runtime_error("x");
                                   }),
                  std::runtime_error);
+}
+
+TEST(ThreadPool, ADefaultPoolHasOneThreadPerCoreTheProcessMayRunOn)
+{
+    // Affinity belongs to a thread: a thread of its own is confined, the test's stays free.
+    int confinedSize = 0;
+    std::thread confined([&] {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        confinedSize = ThreadPool().size();
+    });
+    confined.join();
+    EXPECT_EQ(confinedSize, 1);
+    EXPECT_GE(ThreadPool().size(), 1);
 }
 
 TEST(ThreadPool, PhasesRunInOrderWithTheirAfterStepsBetween)
