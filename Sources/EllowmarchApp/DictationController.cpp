@@ -6,6 +6,7 @@
 #include "CoreAudioEngine/AudioCaptureService.h"
 #include "CoreAudioEngine/MediaControlService.h"
 #include "CoreAudioEngine/VADService.h"
+#include "EllowmarchApp/PipelineTimings.h"
 #include "EllowmarchApp/PreferencesManager.h"
 #include "EllowmarchApp/ProgramWindows.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
@@ -268,6 +269,7 @@ Async<> DictationController::handlePushToTalkStop()
     if (!audioCapture_.isRecording())
         co_return;
     const auto self = shared_from_this();
+    const double pipelineStart = Scheduler::main().now();
     logger_.info(QStringLiteral("Aufnahme beendet. Starte Pipeline..."));
     isProcessing_ = true;
     beginHUDSession();
@@ -304,6 +306,8 @@ Async<> DictationController::handlePushToTalkStop()
                     .arg(trimmed.size())
                     .arg(whisperEngine_.currentLanguage().rawValue()));
 
+    PipelineTimings timings;
+    timings.preparation = Scheduler::main().now() - pipelineStart;
     TranscriptionOutput output;
     std::exception_ptr failure;
     try {
@@ -315,6 +319,9 @@ Async<> DictationController::handlePushToTalkStop()
         failPipeline(failure);
         co_return;
     }
+    timings.recognition = Scheduler::main().now() - pipelineStart - timings.preparation;
+    timings.encoder = output.encoderSeconds;
+    timings.decoder = output.decoderSeconds;
     Trace::sensitive(QStringLiteral("Whisper Rohtext (%1): '%2'")
                          .arg(output.languageCode.value_or(QStringLiteral("?")), output.text));
     if (output.text.isEmpty()) {
@@ -326,7 +333,10 @@ Async<> DictationController::handlePushToTalkStop()
     const QString appName = currentDeepContext_
                                 ? currentDeepContext_->appName
                                 : EllowmarchL10n::tr(QStringLiteral("Target app"), QStringLiteral("Zielanwendung"));
+    const double postProcessingStart = Scheduler::main().now();
+    timings.polished = preferences_.isSmartRewriteEnabled();
     const QString text = co_await finalText(output.text, output.languageCode, appName, duration);
+    timings.postProcessing = Scheduler::main().now() - postProcessingStart;
     Trace::sensitive(QStringLiteral("Endergebnis: '%1'").arg(text));
 
     const InjectionTargetVerdict verdict = evaluateInjectionTarget();
@@ -340,6 +350,8 @@ Async<> DictationController::handlePushToTalkStop()
         co_return;
     }
 
+    timings.untilPaste = Scheduler::main().now() - pipelineStart;
+    Trace::line(timings.traceLine());
     Trace::line(QStringLiteral("Führe Text-Injektion in '%1' durch...").arg(appName));
     if (!co_await TextInjectionService::inject(text)) {
         // The text stays on the clipboard for the user to paste.

@@ -411,8 +411,13 @@ Async<TranscriptionOutput> WhisperEngine::transcribeWithLanguage(std::vector<flo
     const double elapsedMs = (monotonicSeconds() - start) * 1000.0;
 
     QStringList texts;
-    for (const SpeechRecognizer::TranscriptionResult& result : results)
+    double encoderSeconds = 0.0;
+    double decoderSeconds = 0.0;
+    for (const SpeechRecognizer::TranscriptionResult& result : results) {
         texts.append(QString::fromStdString(result.text));
+        encoderSeconds += result.encoderSeconds;
+        decoderSeconds += result.decoderSeconds;
+    }
     const QString text = texts.join(u' ').trimmed();
 
     std::optional<QString> languageCode;
@@ -429,7 +434,7 @@ Async<TranscriptionOutput> WhisperEngine::transcribeWithLanguage(std::vector<flo
     Trace::sensitive(QStringLiteral("ANE-Transkription in %1ms abgeschlossen (Sprache: %2): '%3'")
                          .arg(elapsedMs, 0, 'f', 1)
                          .arg(languageCode.value_or(QStringLiteral("unbekannt")), text));
-    co_return TranscriptionOutput{text, languageCode};
+    co_return TranscriptionOutput{text, languageCode, encoderSeconds, decoderSeconds};
 }
 
 Async<std::optional<QString>> WhisperEngine::resolveLanguage(std::shared_ptr<const WhisperRecognizer> recognizer,

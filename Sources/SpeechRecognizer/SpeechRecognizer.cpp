@@ -13,6 +13,7 @@
 #include "Tokenizers/WhisperTokenizer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace SpeechRecognizer {
@@ -117,6 +118,7 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
     if (options.language)
         languageToken = languageTokenFor(*options.language);
 
+    auto encodingStart = std::chrono::steady_clock::now();
     const LogMelSpectrogram mel(*pool_, samples.data(), samples.size(), model_->melFilters(), model_->hyper().melBins);
     const std::size_t content = mel.contentFrames();
     WhisperDecoder decoder(*pool_, *model_);
@@ -127,12 +129,16 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
             break;
         const std::size_t positions = options_.audioPositions(frames);
         decoder.setAudio(WhisperEncoder::encode(*pool_, *model_, mel, seek, positions), positions);
+        const auto decodingStart = std::chrono::steady_clock::now();
         if (!languageToken) {
             const std::vector<float> scores = GreedyDecoder::languageLogProbabilities(decoder, special);
             languageToken = special.firstLanguage
                             + static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
         }
         const WindowDecoding window = GreedyDecoder::decode(decoder, special, options, *languageToken);
+        const auto decodingEnd = std::chrono::steady_clock::now();
+        const double encoderSeconds = std::chrono::duration<double>(decodingStart - encodingStart).count();
+        encodingStart = decodingEnd;
         if (window.noSpeechProbability > options.noSpeechThreshold
             && window.averageLogProbability < options.logProbThreshold)
             continue;
@@ -142,6 +148,8 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
         result.language = std::string(*special.languageCode(*languageToken));
         result.averageLogProbability = window.averageLogProbability;
         result.noSpeechProbability = window.noSpeechProbability;
+        result.encoderSeconds = encoderSeconds;
+        result.decoderSeconds = std::chrono::duration<double>(decodingEnd - decodingStart).count();
         results.push_back(std::move(result));
     }
     return results;

@@ -12,6 +12,10 @@ struct TranscriptionResult {
     std::vector<int> tokens; // text tokens, without the end of text
     double averageLogProbability = 0.0;
     double noSpeechProbability = 0.0;
+    // Wall-clock time of the window's encoding (the first window's includes the
+    // spectrogram of the whole clip) and of its decoding.
+    double encoderSeconds = 0.0;
+    double decoderSeconds = 0.0;
 };
 
 } // namespace SpeechRecognizer

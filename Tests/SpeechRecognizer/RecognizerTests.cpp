@@ -330,4 +330,24 @@ TEST(SpeechRecognizer, LargeV3LayoutHas128MelBinsAndOneHundredLanguages)
     EXPECT_EQ(results[0].language, "yue");
 }
 
+TEST(SpeechRecognizer, ASyntheticModelCanEndItsTextAtAChosenPosition)
+{
+    // The start sequence takes positions 0 to 3, and the output at position 3 is the first
+    // text token: a model ending at 3 + n decodes n tokens.
+    for (const int tokens : {1, 12}) {
+        SyntheticModel model;
+        model.endOfTextPosition = 3 + tokens;
+        const QString path = modelFolder().filePath(QStringLiteral("ends-%1.bin").arg(tokens));
+        model.write(path.toStdString());
+        RecognizerOptions options;
+        options.threadCount = 2;
+        const auto results = SpeechRecognizer::load(path.toStdString(), options)
+                                 ->transcribe(SyntheticModel::goldenAudio(), inLanguage("de"));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].tokens.size(), std::size_t(tokens));
+        EXPECT_GT(results[0].encoderSeconds, 0.0);
+        EXPECT_GT(results[0].decoderSeconds, 0.0);
+    }
+}
+
 } // namespace SpeechRecognizer

@@ -24,6 +24,11 @@ struct SyntheticModel {
     int encoderLayers = 2;
     int decoderLayers = 2;
     std::vector<std::string> vocabulary; // text tokens by rank; may be empty
+    // From this decoder position on (0: nowhere), the positional embedding is the end of
+    // text's embedding many times over, so the token after it is the end of text whatever the
+    // model heard: a random model then decodes as many tokens as a real one would for a
+    // dictation.
+    int endOfTextPosition = 0;
 
     void write(const std::filesystem::path& path) const; // throws std::runtime_error
 
@@ -31,6 +36,9 @@ struct SyntheticModel {
     static float weight(const std::string& name, const std::vector<std::size_t>& shape, std::size_t i);
     // The golden input: 2.5 s of two tones.
     static std::vector<float> goldenAudio();
+
+private:
+    void pointAtEndOfText(std::vector<float>& positionalEmbedding) const;
 };
 
 } // namespace SpeechRecognizer
