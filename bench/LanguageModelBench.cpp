@@ -27,18 +27,6 @@ namespace {
 constexpr std::size_t promptTokens = 300;
 constexpr std::size_t answerTokens = 30;
 
-SyntheticModel qwen3Dimensions()
-{
-    return {.hiddenSize = 2048,
-            .layers = 28,
-            .heads = 16,
-            .keyValueHeads = 8,
-            .headDim = 128,
-            .intermediateSize = 6144,
-            .vocabularySize = 151936,
-            .maxPositions = 40960};
-}
-
 std::vector<int> promptOf(std::size_t n)
 {
     std::vector<int> tokens;
@@ -111,7 +99,7 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/ellowmarch-bench/qwen3-1.7b-4bit";
     if (!std::filesystem::exists(folder / "config.json")) {
         std::printf("writing %s ...\n", folder.c_str());
-        qwen3Dimensions().write(folder);
+        SyntheticModel::qwen3_1_7B().write(folder);
     }
     const ModelWeights weights(folder);
     std::printf("weights %.1f MB\n", static_cast<double>(weights.files().bytes()) / 1e6);

@@ -195,6 +195,18 @@ SyntheticModel SyntheticModel::withQwen3Vocabulary()
             .endOfSequenceIds = {151645}};
 }
 
+SyntheticModel SyntheticModel::qwen3_1_7B()
+{
+    return {.hiddenSize = 2048,
+            .layers = 28,
+            .heads = 16,
+            .keyValueHeads = 8,
+            .headDim = 128,
+            .intermediateSize = 6144,
+            .vocabularySize = 151936,
+            .maxPositions = 40960};
+}
+
 void SyntheticModel::write(const std::filesystem::path& folder) const
 {
     std::filesystem::create_directories(folder);

@@ -31,6 +31,8 @@ struct SyntheticModel {
     // A one-layer model as small as the Qwen3 tokenizer's vocabulary allows, for tests that
     // run it with the real tokenizer.
     static SyntheticModel withQwen3Vocabulary();
+    // The dimensions of Qwen3-1.7B, for the benchmarks.
+    static SyntheticModel qwen3_1_7B();
 
     void write(const std::filesystem::path& folder) const; // throws std::runtime_error
 
