@@ -31,10 +31,7 @@ LanguageChoices currentChoices(const OnboardingSettings& settings)
 
 LanguageStepView::LanguageStepView(OnboardingSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(48, 0, 48, 0);
-    column->setSpacing(26);
-    column->addStretch(1);
+    QVBoxLayout* column = StepParts::stepColumn(*this, 26);
     column->addWidget(StepParts::centredHeader(
         EllowmarchL10n::tr(u"Which language do you dictate in?"_s, u"In welcher Sprache diktierst du?"_s),
         EllowmarchL10n::tr(

@@ -32,8 +32,8 @@ CardFrame* enabledBadge()
 
 PermissionCard::PermissionCard(const QString& icon, const QString& title, const QString& desc, QWidget* parent)
     : CardFrame({.radius = 12}, parent),
-      iconBadge_(StepParts::circle(38, ThemeColor::of(Role::surfaceSubtle))),
       icon_(new SymbolLabel(icon, 16, ThemeColor::of(Role::textPrimary))),
+      iconBadge_(StepParts::circleAround(icon_, 38, ThemeColor::of(Role::surfaceSubtle))),
       enabledBadge_(enabledBadge()),
       allow_(new SymbolButton(EllowmarchL10n::tr(u"Allow"_s, u"Erlauben"_s),
                               {.symbol = {},
@@ -49,9 +49,6 @@ PermissionCard::PermissionCard(const QString& icon, const QString& title, const 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
-    auto* badgeLayout = new QVBoxLayout(iconBadge_);
-    StepParts::tighten(*badgeLayout, 0);
-    badgeLayout->addWidget(icon_, 0, Qt::AlignCenter);
     row->addWidget(iconBadge_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     StepParts::tighten(*texts, 3);

@@ -22,8 +22,8 @@ signals:
     void allowClicked();
 
 private:
-    CardFrame* iconBadge_;
     SymbolLabel* icon_;
+    CardFrame* iconBadge_;
     CardFrame* enabledBadge_;
     SymbolButton* allow_;
     bool granted_ = false;

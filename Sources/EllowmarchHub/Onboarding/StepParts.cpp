@@ -48,6 +48,24 @@ CardFrame* circle(double diameter, ThemeColor fill)
     return dot;
 }
 
+CardFrame* circleAround(QWidget* content, double diameter, ThemeColor fill)
+{
+    CardFrame* badge = circle(diameter, fill);
+    auto* layout = new QVBoxLayout(badge);
+    tighten(*layout, 0);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    return badge;
+}
+
+QVBoxLayout* stepColumn(QWidget& step, int spacing)
+{
+    auto* column = new QVBoxLayout(&step);
+    column->setContentsMargins(48, 0, 48, 0);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    return column;
+}
+
 CardFrame* surround(QWidget* content, CardFrame::Look look, QMargins padding)
 {
     auto* frame = new CardFrame(look);

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QWidget;
 class TextLabel;
 
@@ -22,6 +23,11 @@ TextLabel* wrappingText(const QString& text, const QFont& font, ThemeColor colou
 QWidget* centredHeader(const QString& title, const QString& subtitle);
 // A filled circle without an outline.
 CardFrame* circle(double diameter, ThemeColor fill);
+// A filled circle with `content` (a symbol) at its centre.
+CardFrame* circleAround(QWidget* content, double diameter, ThemeColor fill);
+// A step's column on the canvas, 48 from the sides, with a flexible space above; the step
+// adds its content and then a flexible space below.
+QVBoxLayout* stepColumn(QWidget& step, int spacing);
 // A rounded surface around `content`, padded by `padding`.
 CardFrame* surround(QWidget* content, CardFrame::Look look, QMargins padding);
 // A note in a card: the symbol beside its title above its text, `width` wide.

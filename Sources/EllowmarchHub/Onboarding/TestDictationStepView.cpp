@@ -31,10 +31,7 @@ TestDictationStepView::TestDictationStepView(OnboardingViewModel& model, Onboard
                                              ModelStatusManager& modelStatus, QWidget* parent)
     : QWidget(parent), model_(model), settings_(settings), modelStatus_(modelStatus), receiver_(model)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(48, 0, 48, 0);
-    column->setSpacing(20);
-    column->addStretch(1);
+    QVBoxLayout* column = StepParts::stepColumn(*this, 20);
     column->addWidget(StepParts::centredHeader(
         EllowmarchL10n::tr(u"Your first dictation"_s, u"Dein erstes Diktat"_s),
         EllowmarchL10n::tr(

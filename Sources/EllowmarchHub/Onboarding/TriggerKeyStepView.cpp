@@ -13,10 +13,7 @@ using namespace Qt::StringLiterals;
 TriggerKeyStepView::TriggerKeyStepView(OnboardingSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(48, 0, 48, 0);
-    column->setSpacing(28);
-    column->addStretch(1);
+    QVBoxLayout* column = StepParts::stepColumn(*this, 28);
     column->addWidget(StepParts::centredHeader(
         EllowmarchL10n::tr(u"Choose your dictation key"_s, u"Wähle deine Diktier-Taste"_s),
         EllowmarchL10n::tr(u"Hold this key in any app to start dictating instantly:"_s,

@@ -52,11 +52,9 @@ QWidget* featureCard(const QString& icon, const QString& title, const QString& d
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    CardFrame* badge = StepParts::circle(38, ThemeColor::of(Role::surfaceSubtle));
-    auto* badgeLayout = new QVBoxLayout(badge);
-    StepParts::tighten(*badgeLayout, 0);
-    badgeLayout->addWidget(new SymbolLabel(icon, 16, ThemeColor::of(Role::textPrimary)), 0, Qt::AlignCenter);
-    column->addWidget(badge, 0, Qt::AlignLeft);
+    column->addWidget(StepParts::circleAround(new SymbolLabel(icon, 16, ThemeColor::of(Role::textPrimary)), 38,
+                                              ThemeColor::of(Role::surfaceSubtle)),
+                      0, Qt::AlignLeft);
     auto* texts = new QVBoxLayout;
     StepParts::tighten(*texts, 5);
     texts->addWidget(new TextLabel(title, StepParts::font(14, QFont::Bold), ThemeColor::of(Role::textPrimary)));
@@ -109,10 +107,7 @@ QWidget* howItWorks()
 
 WelcomeStepView::WelcomeStepView(QWidget* parent) : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(48, 0, 48, 0);
-    column->setSpacing(28);
-    column->addStretch(1);
+    QVBoxLayout* column = StepParts::stepColumn(*this, 28);
     column->addWidget(hero());
     column->addWidget(featureCards(), 0, Qt::AlignHCenter);
     column->addWidget(howItWorks(), 0, Qt::AlignHCenter);

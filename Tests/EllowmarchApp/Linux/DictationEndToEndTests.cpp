@@ -54,6 +54,20 @@ void installSyntheticBaseModel(const QString& dataHome)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
 }
 
+// A user's folders before the program starts: the model in place, English dictated with the
+// right Alt key, no sounds, and the setup wizard finished or not.
+void prepareHome(const QTemporaryDir& home, bool onboardingCompleted)
+{
+    installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
+    UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
+    settings.setString(SettingsKeys::triggerKey, "rightOption");
+    settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
+    settings.setString(SettingsKeys::language, "en");
+    settings.setBool(SettingsKeys::soundFeedback, false);
+    if (onboardingCompleted)
+        settings.setBool(SettingsKeys::onboardingCompleted, true);
+}
+
 xcb_connection_t* x11Connection()
 {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -156,15 +170,7 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
 {
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
     QTemporaryDir home;
-    installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
-    {
-        UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-        settings.setString(SettingsKeys::triggerKey, "rightOption");
-        settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
-        settings.setString(SettingsKeys::language, "en");
-        settings.setBool(SettingsKeys::soundFeedback, false);
-        settings.setBool(SettingsKeys::onboardingCompleted, true);
-    }
+    prepareHome(home, true);
     const QString speech = home.filePath("speech.wav");
     ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Please send the report to the team before noon."}), 0);
     const QString micSink = qEnvironmentVariable("ELLOWMARCH_TEST_MIC_SINK");
@@ -219,14 +225,7 @@ TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationI
 {
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
     QTemporaryDir home;
-    installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
-    {
-        UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-        settings.setString(SettingsKeys::triggerKey, "rightOption");
-        settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
-        settings.setString(SettingsKeys::language, "en");
-        settings.setBool(SettingsKeys::soundFeedback, false);
-    }
+    prepareHome(home, false);
     const QString speech = home.filePath("speech.wav");
     ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", speech, "Hello Ellowmarch, testing my first dictation!"}), 0);
     const QString micSink = qEnvironmentVariable("ELLOWMARCH_TEST_MIC_SINK");

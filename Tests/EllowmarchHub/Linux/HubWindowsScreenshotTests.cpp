@@ -2,6 +2,7 @@
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
 #include "EllowmarchHub/Hub/HubSidebar.h"
 #include "EllowmarchHub/HubTestEnvironment.h"
+#include "EllowmarchHub/Linux/ScreenshotLooks.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
@@ -15,26 +16,13 @@
 
 namespace {
 
+using ScreenshotLooks::keep;
+using ScreenshotLooks::Look;
+using ScreenshotLooks::looks;
+
 // The hub on every tab and the scratchpad, drawn on the real X server in both appearances and
 // both languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
-class HubWindowsScreenshotTest : public HubTestEnvironment {
-protected:
-    void keep(const QImage& image, const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
-};
-
-struct Look {
-    DesktopAppearance::ColorScheme scheme;
-    Appearance appearance;
-    const char* name;
-};
-
-const Look looks[] = {{DesktopAppearance::ColorScheme::light, Appearance::light, "light"},
-                      {DesktopAppearance::ColorScheme::dark, Appearance::dark, "dark"}};
+class HubWindowsScreenshotTest : public HubTestEnvironment {};
 
 TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
 {

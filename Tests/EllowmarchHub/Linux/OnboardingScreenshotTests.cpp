@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Components/LuxuryPrimaryButton.h"
 #include "EllowmarchHub/HubTestEnvironment.h"
+#include "EllowmarchHub/Linux/ScreenshotLooks.h"
 #include "EllowmarchHub/Onboarding/OnboardingView.h"
 #include "EllowmarchHub/Onboarding/OnboardingViewModel.h"
 #include "EllowmarchHub/Onboarding/OnboardingWindow.h"
@@ -16,6 +17,10 @@
 
 namespace {
 
+using ScreenshotLooks::keep;
+using ScreenshotLooks::Look;
+using ScreenshotLooks::looks;
+
 // Every step of the setup wizard, drawn on the real X server in both appearances and both
 // languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
 class OnboardingScreenshotTest : public HubTestEnvironment {
@@ -30,28 +35,12 @@ protected:
     }
     ~OnboardingScreenshotTest() override { WhisperEngine::setShared(nullptr); }
 
-    void keep(const QImage& image, const QString& name) const
-    {
-        const QString target = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
-        if (!target.isEmpty())
-            image.save(QDir(target).filePath(name + QStringLiteral(".png")));
-    }
-
     QTemporaryDir folder;
     InMemoryLogStore log;
     std::shared_ptr<WhisperEngine> engine;
     FakeMicrophoneAccess microphone;
     FakeSystemSettings systemSettings;
 };
-
-struct Look {
-    DesktopAppearance::ColorScheme scheme;
-    Appearance appearance;
-    const char* name;
-};
-
-const Look looks[] = {{DesktopAppearance::ColorScheme::light, Appearance::light, "light"},
-                      {DesktopAppearance::ColorScheme::dark, Appearance::dark, "dark"}};
 
 TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
 {
