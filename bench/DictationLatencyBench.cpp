@@ -358,6 +358,7 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
         for (const auto& [name, ms] : s.stages)
             stages[name].push_back(ms);
         stages["Einfügen"].push_back(s.total - s.stages.at("bis zum Einfügen"));
+        stages["other"].push_back(s.stages.at("Erkennung") - s.stages.at("Encoder") - s.stages.at("Decoder"));
         inserted.push_back(double(s.inserted));
     }
     const double total = median(totals);
@@ -365,13 +366,11 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
         const double ms = median(stages[name]);
         return QStringLiteral("%1 ms %2%").arg(ms, 6, 'f', 0).arg(100.0 * ms / total, 3, 'f', 0);
     };
-    const double recognition = median(stages["Erkennung"]);
     std::printf("%-14s %3s  %-3s  %7.0f ms | prep %s | encoder %s | decoder %s | other recognition %4.0f ms | %s %s | "
                 "paste %s | characters recognised %lld, inserted %.0f\n",
                 qPrintable(c.modelName), c.threads > 0 ? qPrintable(QString::number(c.threads)) : "all",
                 c.polish ? "on" : "off", total, qPrintable(share("Vorbereitung")), qPrintable(share("Encoder")),
-                qPrintable(share("Decoder")), recognition - median(stages["Encoder"]) - median(stages["Decoder"]),
-                c.polish ? "language model" : "clean-up",
+                qPrintable(share("Decoder")), median(stages["other"]), c.polish ? "language model" : "clean-up",
                 qPrintable(share(c.polish ? QStringLiteral("Sprachmodell") : QStringLiteral("Bereinigung"))),
                 qPrintable(share("Einfügen")),
                 samples.empty() ? 0LL : static_cast<long long>(samples.front().recognised), median(inserted));
