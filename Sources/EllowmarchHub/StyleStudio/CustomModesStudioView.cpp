@@ -187,7 +187,7 @@ QWidget* CustomModesStudioView::makePreviewCard()
     };
     for (const auto& [mode, label] : entries) {
         auto* pill = new SymbolButton(label, pillLook(false), card);
-        connect(pill, &SymbolButton::clicked, this, [this, mode] { model_.setSelectedPreviewMode(mode); });
+        connect(pill, &SymbolButton::clicked, this, [this, mode = mode] { model_.setSelectedPreviewMode(mode); });
         pills->addWidget(pill);
         pills_.push_back(pill);
         pillModes_.push_back(mode);
