@@ -31,8 +31,8 @@ endfunction()
 # One GoogleTest executable from every .cpp in the folder; each test case becomes a ctest test.
 # PROPERTIES are extra ctest properties of every test case, e.g. RESOURCE_LOCK for tests that
 # share one server and must not run at the same time. A program listed in
-# ELLOWMARCH_THREADED_TESTS also carries the label "threads". The target tests-<label> builds
-# every program of a label.
+# ELLOWMARCH_THREADED_TESTS also carries the label "threads", one in ELLOWMARCH_READER_TESTS
+# the label "readers". The target tests-<label> builds every program of a label.
 function(ellowmarch_test name)
   cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.h)
@@ -46,6 +46,9 @@ function(ellowmarch_test name)
   if(name IN_LIST ELLOWMARCH_THREADED_TESTS)
     list(APPEND ARG_LABELS threads)
   endif()
+  if(name IN_LIST ELLOWMARCH_READER_TESTS)
+    list(APPEND ARG_LABELS readers)
+  endif()
   foreach(label ${ARG_LABELS})
     if(NOT TARGET tests-${label})
       add_custom_target(tests-${label})
@@ -58,5 +61,13 @@ function(ellowmarch_test name)
     ELLOWMARCH_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" LABELS "${ARG_LABELS}" TIMEOUT 300 ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" TIMEOUT 300 ${ARG_PROPERTIES})
+  # gtest_discover_tests splits every list it is given into separate words, so a second label
+  # would become a property name of its own. The labels are set by a file that ctest reads
+  # after the discovered tests, from the list of names that discovery leaves in <name>_TESTS.
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_file} "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${ARG_LABELS}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
