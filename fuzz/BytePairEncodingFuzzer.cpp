@@ -53,6 +53,14 @@ std::string joined(const Tokenizers::Tokenizer& tokenizer, const std::vector<int
 
 } // namespace
 
+// The vocabularies take seconds to load under the sanitizers; loading them before the first
+// input keeps that out of the time limit of each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vocabularies();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Vocabularies& tokenizers = vocabularies();
