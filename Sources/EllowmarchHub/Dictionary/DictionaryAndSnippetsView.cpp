@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Dictionary/DictionaryChip.h"
 #include "EllowmarchHub/Dictionary/SnippetRow.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Kit/ClearFill.h"
 #include "EllowmarchHub/Kit/ScrollColumn.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
@@ -63,10 +64,7 @@ QLineEdit* field(const QString& prompt, QHBoxLayout* row, QWidget* parent)
     edit->setFrame(false);
     edit->setFont(HubFont::system(13));
     edit->setPlaceholderText(prompt);
-    // Only the field's own fill goes: its text keeps following the window's palette.
-    QPalette clear = edit->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(clear);
+    ClearFill::apply(*edit);
     layout->addWidget(edit);
     row->addWidget(frame, 1);
     return edit;

@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Components/FileTranscriberInfoCard.h"
 #include "EllowmarchHub/FileTranscriber/FileDropZone.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Kit/ClearFill.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -196,10 +197,7 @@ QWidget* FileTranscriberDropView::makeTranscriptSection()
     transcript_->setFrameShape(QFrame::NoFrame);
     transcript_->setFont(HubFont::system(13));
     transcript_->viewport()->setAutoFillBackground(false);
-    // Only the field's own fill goes: its text keeps following the window's palette.
-    QPalette clear = transcript_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    transcript_->setPalette(clear);
+    ClearFill::apply(*transcript_);
     frameLayout->addWidget(transcript_);
     column->addWidget(frame, 1);
     return section;

@@ -5,6 +5,7 @@
 #include "EllowmarchHub/History/HistoryEmptyState.h"
 #include "EllowmarchHub/History/HistoryRowCard.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Kit/ClearFill.h"
 #include "EllowmarchHub/Kit/ScrollColumn.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
@@ -136,10 +137,7 @@ CardFrame* HistoryListView::makeSearchBox(QWidget* parent)
     searchField_->setPlaceholderText(
         EllowmarchL10n::tr("Search dictations and apps...", "In Diktaten und Zielanwendungen suchen..."));
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // Only the field's own fill goes: its text keeps following the window's palette.
-    QPalette clear = searchField_->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    searchField_->setPalette(clear);
+    ClearFill::apply(*searchField_);
     searchField_->setMinimumWidth(200);
     connect(searchField_, &QLineEdit::textChanged, &model_, &HistoryViewModel::setSearchText);
     connect(&model_, &HistoryViewModel::searchTextChanged, searchField_, [this] {
