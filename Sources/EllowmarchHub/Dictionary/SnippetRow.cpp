@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Dictionary/SnippetRow.h"
 
+#include "EllowmarchHub/Kit/RowDeleteLook.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -41,13 +42,7 @@ SnippetRow::SnippetRow(const Snippet& snippet, QWidget* parent)
     expansion_->setMaximumLineCount(2);
     row->addWidget(expansion_, 1);
 
-    SymbolButton::Look look;
-    look.symbol = QStringLiteral("trash");
-    look.symbolSize = 10;
-    look.horizontalPadding = 4;
-    look.verticalPadding = 4;
-    look.foreground = ThemeColor::of(Role::textSecondary, 0.45);
-    deleteButton_ = new SymbolButton({}, look, this);
+    deleteButton_ = new SymbolButton({}, RowDeleteLook::make(), this);
     row->addWidget(deleteButton_);
     connect(deleteButton_, &SymbolButton::clicked, this, [this] { emit deleteRequested(id_); });
 }

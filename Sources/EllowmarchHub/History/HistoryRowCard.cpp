@@ -1,6 +1,7 @@
 #include "EllowmarchHub/History/HistoryRowCard.h"
 
 #include "EllowmarchHub/History/HistoryViewModel.h"
+#include "EllowmarchHub/Kit/RowDeleteLook.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -146,13 +147,7 @@ QWidget* HistoryRowCard::makeActions()
     }
     row->addStretch();
 
-    SymbolButton::Look look;
-    look.symbol = QStringLiteral("trash");
-    look.symbolSize = 10;
-    look.horizontalPadding = 4;
-    look.verticalPadding = 4;
-    look.foreground = ThemeColor::of(Role::textSecondary, 0.45);
-    deleteButton_ = new SymbolButton({}, look, actions);
+    deleteButton_ = new SymbolButton({}, RowDeleteLook::make(), actions);
     deleteButton_->setToolTip(EllowmarchL10n::tr("Delete this dictation", "Dieses Diktat löschen"));
     connect(deleteButton_, &SymbolButton::clicked, this, [this] { model_.deleteItem(item_); });
     row->addWidget(deleteButton_);
