@@ -12,6 +12,7 @@ namespace TensorKernels {
 namespace {
 
 std::atomic<bool> portableForced{false};
+std::atomic<bool> avx2Forced{false};
 
 #if TENSORKERNELS_X86
 // clang does not know "f16c" as a __builtin_cpu_supports feature, so that bit is read from
@@ -22,6 +23,17 @@ bool hasF16c()
     return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
 }
 #endif
+
+bool detectAvx512Vnni()
+{
+#if TENSORKERNELS_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+           && __builtin_cpu_supports("avx512vnni");
+#else
+    return false;
+#endif
+}
 
 bool detect()
 {
@@ -41,9 +53,20 @@ bool CpuFeatures::hasAvx2()
     return available && !portableForced.load(std::memory_order_relaxed);
 }
 
+bool CpuFeatures::hasAvx512Vnni()
+{
+    static const bool available = detectAvx512Vnni();
+    return available && hasAvx2() && !avx2Forced.load(std::memory_order_relaxed);
+}
+
 void CpuFeatures::forcePortable(bool portable)
 {
     portableForced.store(portable);
+}
+
+void CpuFeatures::forceAvx2(bool avx2)
+{
+    avx2Forced.store(avx2);
 }
 
 void CpuFeatures::spinPause()

@@ -12,7 +12,12 @@
 namespace TensorKernels::CpuFeatures {
 
 bool hasAvx2();
+// Whether the machine also runs the AVX-512 kernels with 8-bit dot products (AVX-512 F, BW
+// and VNNI). False whenever hasAvx2() is, and while the kernels are held to AVX2.
+bool hasAvx512Vnni();
 void forcePortable(bool portable);
+// Holds the kernels to AVX2 even where AVX-512 would run, so tests can compare the two.
+void forceAvx2(bool avx2);
 // Tells the core that the caller is spinning, so a sibling hyper-thread gets the cycles.
 void spinPause();
 

@@ -24,21 +24,24 @@ void QuantizedActivations::quantize(ThreadPool& pool, const float* x, std::size_
     codes_.resize(rows * cols);
     scales_.resize(rows * groups());
     sums_.resize(rows * groups());
-    if (rows == 1) {
-        quantizeRow(x, 0);
-        return;
-    }
-    pool.parallelFor(rows, [&](std::size_t row) { quantizeRow(x + row * cols, row); });
+    const auto quantizeOne = [&](std::size_t row) {
+        quantizeRow(x + row * cols, cols, codes_.data() + row * cols, scales_.data() + row * groups(),
+                    sums_.data() + row * groups());
+    };
+    if (rows == 1)
+        quantizeOne(0);
+    else
+        pool.parallelFor(rows, quantizeOne);
 }
 
-void QuantizedActivations::quantizeRow(const float* x, std::size_t row)
+void QuantizedActivations::quantizeRow(const float* x, std::size_t cols, std::int8_t* out, float* scales, float* sums)
 {
-    std::int8_t* out = codes_.data() + row * cols_;
+    const std::size_t groups = cols / groupSize;
 #if TENSORKERNELS_X86
     if (CpuFeatures::hasAvx2())
-        return Avx2::quantizeGroups(x, groups(), out, scales_.data() + row * groups(), sums_.data() + row * groups());
+        return Avx2::quantizeGroups(x, groups, out, scales, sums);
 #endif
-    for (std::size_t g = 0; g < groups(); ++g) {
+    for (std::size_t g = 0; g < groups; ++g) {
         const float* v = x + g * groupSize;
         float largest = 0.0f;
         for (std::size_t i = 0; i < groupSize; ++i)
@@ -52,8 +55,8 @@ void QuantizedActivations::quantizeRow(const float* x, std::size_t row)
             q[groupSize / 2 + j] = code(v[2 * j + 1], inverse);
             codeSum += q[j] + q[groupSize / 2 + j];
         }
-        scales_[row * groups() + g] = scale;
-        sums_[row * groups() + g] = scale * static_cast<float>(codeSum);
+        scales[g] = scale;
+        sums[g] = scale * static_cast<float>(codeSum);
     }
 }
 

@@ -29,9 +29,10 @@ public:
     const float* scales(std::size_t row) const { return scales_.data() + row * groups(); }
     const float* sums(std::size_t row) const { return sums_.data() + row * groups(); }
 
-private:
-    void quantizeRow(const float* x, std::size_t row);
+    // One row of cols values to its codes (cols), scales and sums (a group's each).
+    static void quantizeRow(const float* x, std::size_t cols, std::int8_t* codes, float* scales, float* sums);
 
+private:
     std::size_t rows_ = 0;
     std::size_t cols_ = 0;
     std::vector<std::int8_t> codes_;

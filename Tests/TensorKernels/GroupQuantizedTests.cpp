@@ -5,6 +5,7 @@
 #include "TensorKernels/GroupQuantizedMatMul.h"
 #include "TensorKernels/GroupQuantizedMatrix.h"
 #include "TensorKernels/Half.h"
+#include "TensorKernels/InterleavedActivations.h"
 #include "TensorKernels/QuantizedActivations.h"
 #include "TensorKernels/RotaryEmbedding.h"
 #include "TensorKernels/ThreadPool.h"
@@ -203,7 +204,8 @@ TEST_P(GroupQuantizedKernels, ProductsStayWithinTheInputRoundingOfTheExactProduc
     } cases[] = {
         {37, 64, 1, ScaleType::BF16},   {64, 192, 1, ScaleType::F16}, {9, 128, 2, ScaleType::BF16},
         {33, 128, 3, ScaleType::F16},   {7, 64, 4, ScaleType::BF16},  {35, 256, 5, ScaleType::BF16},
-        {130, 128, 70, ScaleType::F16}, {3, 512, 9, ScaleType::BF16},
+        {130, 128, 70, ScaleType::F16}, {3, 512, 9, ScaleType::BF16}, {13, 320, 16, ScaleType::BF16},
+        {7, 576, 33, ScaleType::F16},
     };
     for (const Case& c : cases) {
         const RandomMatrix w(c.rows, c.cols, c.type, static_cast<unsigned>(c.rows * 7 + c.m));
@@ -217,22 +219,54 @@ TEST_P(GroupQuantizedKernels, ProductsStayWithinTheInputRoundingOfTheExactProduc
     }
 }
 
-TEST(GroupQuantizedMatMul, Avx2AndPortableKernelsAgree)
+TEST(InterleavedActivations, BlocksHoldTheRowsCodesScalesAndSumsSideBySideThenZeros)
+{
+    ThreadPool pool(3);
+    for (const std::size_t rows : {1u, 16u, 35u}) {
+        const std::vector<float> x = randomFloats(rows * 192, static_cast<unsigned>(rows));
+        QuantizedActivations plain;
+        plain.quantize(pool, x.data(), rows, 192);
+        InterleavedActivations interleaved;
+        interleaved.quantize(pool, x.data(), rows, 192);
+        ASSERT_EQ(interleaved.blocks(), (rows + 15) / 16);
+        for (std::size_t block = 0; block < interleaved.blocks(); ++block)
+            for (std::size_t lane = 0; lane < 16; ++lane) {
+                const std::size_t row = block * 16 + lane;
+                for (std::size_t k = 0; k < 192; ++k) {
+                    const int code = interleaved.codes(block)[(k / 4 * 16 + lane) * 4 + k % 4];
+                    ASSERT_EQ(code, row < rows ? plain.codes(row)[k] : 0) << rows << " " << row << " " << k;
+                }
+                for (std::size_t g = 0; g < 3; ++g) {
+                    EXPECT_EQ(interleaved.scales(block)[g * 16 + lane], row < rows ? plain.scales(row)[g] : 0.0f);
+                    EXPECT_EQ(interleaved.sums(block)[g * 16 + lane], row < rows ? plain.sums(row)[g] : 0.0f);
+                }
+            }
+    }
+}
+
+TEST(GroupQuantizedMatMul, VectorAndPortableKernelsAgree)
 {
     if (!CpuFeatures::hasAvx2())
         GTEST_SKIP() << "no AVX2 on this machine";
     ThreadPool pool(2);
-    for (const std::size_t m : {1u, 2u, 3u, 6u, 67u}) {
-        const RandomMatrix w(45, 320, ScaleType::BF16, 11);
+    const RandomMatrix w(45, 320, ScaleType::BF16, 11);
+    for (const std::size_t m : {1u, 2u, 3u, 6u, 16u, 67u}) {
         const std::vector<float> x = randomFloats(m * 320, 5);
-        std::vector<float> vector(m * 45);
+        std::vector<float> widest(m * 45);
+        std::vector<float> avx2(m * 45);
         std::vector<float> portable(m * 45);
-        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, vector.data());
+        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, widest.data());
+        CpuFeatures::forceAvx2(true);
+        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, avx2.data());
+        CpuFeatures::forceAvx2(false);
         CpuFeatures::forcePortable(true);
         GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, portable.data());
         CpuFeatures::forcePortable(false);
-        for (std::size_t i = 0; i < vector.size(); ++i)
-            ASSERT_NEAR(vector[i], portable[i], 1e-5f * (1.0f + std::fabs(portable[i]))) << "m=" << m << " i=" << i;
+        for (std::size_t i = 0; i < portable.size(); ++i) {
+            const float tolerance = 1e-5f * (1.0f + std::fabs(portable[i]));
+            ASSERT_NEAR(avx2[i], portable[i], tolerance) << "m=" << m << " i=" << i;
+            ASSERT_NEAR(widest[i], portable[i], tolerance) << "m=" << m << " i=" << i;
+        }
     }
 }
 
@@ -241,7 +275,7 @@ TEST(GroupQuantizedMatMul, SeveralProductsInOneJobEqualSeparateProducts)
     ThreadPool pool(4);
     const RandomMatrix a(50, 128, ScaleType::BF16, 1);
     const RandomMatrix b(20, 128, ScaleType::F16, 2);
-    for (const std::size_t m : {1u, 12u}) {
+    for (const std::size_t m : {1u, 12u, 20u}) {
         const std::vector<float> x = randomFloats(m * 128, 3);
         std::vector<float> ya(m * 50), yb(m * 20), separateA(m * 50), separateB(m * 20);
         const GroupQuantizedMatMul::Product products[] = {{&a.view, ya.data()}, {&b.view, yb.data()}};
