@@ -95,11 +95,14 @@ double encoderFlops(const HyperParameters& h, std::size_t positions)
     return conv + h.audioLayers * (2.0 * t * 12 * d * d + 4.0 * t * t * d);
 }
 
-double decoderBytesPerToken(const WhisperModel& model)
+// What one step streams: the weights of every layer and of the vocabulary projection, and
+// the cross-attention keys and values (binary16) over the encoded positions.
+double decoderBytesPerToken(const WhisperModel& model, std::size_t audioPositions)
 {
     const double d = model.hyper().textState;
     const double perWeight = static_cast<double>(model.tokenEmbedding.rowBytes()) / d;
-    return perWeight * (model.hyper().textLayers * 14.0 * d * d + model.hyper().vocabularySize * d);
+    const double crossAttention = model.hyper().textLayers * 2.0 * static_cast<double>(audioPositions) * d * 2.0;
+    return perWeight * (model.hyper().textLayers * 14.0 * d * d + model.hyper().vocabularySize * d) + crossAttention;
 }
 
 struct Machine {
@@ -258,8 +261,8 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
                                                decoder.decode({token++}, {0});
                                        })
                                 / steps;
-        const double bandwidth = decoderBytesPerToken(model) / perToken / 1e9;
-        std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s weights  %3.0f%% of bandwidth  "
+        const double bandwidth = decoderBytesPerToken(model, positions) / perToken / 1e9;
+        std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s streamed  %3.0f%% of bandwidth  "
                     "5-s stage %6.1f ms (encoder %6.1f ms)\n",
                     variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth,
                     100.0 * bandwidth / machine.bandwidth, stage * 1e3, encoderTime * 1e3);

@@ -140,11 +140,9 @@ void DecoderStep::addLayer(std::size_t layer)
     const AttentionWeights& cross = block.crossAttention;
     phases_.push_back({square.items(), projection(cross.query, square, input_.data(), storeTo(qkv_.data())), {}});
     phases_.push_back({heads_,
-                       [this, layer, w, headWidth](std::size_t head) {
+                       [this, layer, headWidth](std::size_t head) {
                            const std::size_t column = head * headWidth;
-                           Attention::oneQuery(qkv_.data() + column, (*caches_.crossKeys)[layer].data() + column,
-                                               (*caches_.crossValues)[layer].data() + column, caches_.audioPositions, w,
-                                               headWidth, attended_.data() + column);
+                           (*caches_.cross)[layer].attend(head, qkv_.data() + column, attended_.data() + column);
                        },
                        quantizeAttended});
     phases_.push_back({square.items(), projection(cross.out, square, attended_.data(), addToResidual),

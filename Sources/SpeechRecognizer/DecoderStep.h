@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TensorKernels/HalfKeyValues.h"
 #include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 
@@ -19,13 +20,11 @@ class WhisperModel;
 class DecoderStep {
 public:
     // The caches the step reads and appends to, owned by the decoder: per layer
-    // [textContext x width] self-attention keys and values, [positions x width] cross ones.
+    // [textContext x width] self-attention keys and values, and the cross-attention ones.
     struct Caches {
         std::vector<std::vector<float>>* selfKeys;
         std::vector<std::vector<float>>* selfValues;
-        const std::vector<std::vector<float>>* crossKeys;
-        const std::vector<std::vector<float>>* crossValues;
-        std::size_t audioPositions;
+        const std::vector<TensorKernels::HalfKeyValues>* cross;
     };
 
     DecoderStep(TensorKernels::ThreadPool& pool, const WhisperModel& model);

@@ -22,6 +22,7 @@ WhisperDecoder::WhisperDecoder(ThreadPool& pool, const WhisperModel& model)
     selfValues_.assign(layers, std::vector<float>(capacity() * width_));
     crossKeys_.resize(layers);
     crossValues_.resize(layers);
+    crossHalves_.resize(layers);
 }
 
 TensorKernels::AttentionHeads WhisperDecoder::heads() const
@@ -42,6 +43,8 @@ void WhisperDecoder::setAudio(const std::vector<float>& encoded, std::size_t pos
         auto kv = TransformerOps::linears(pool_, encoded.data(), positions, {&cross.key, &cross.value});
         crossKeys_[l] = std::move(kv[0]);
         crossValues_[l] = std::move(kv[1]);
+        crossHalves_[l].assign(pool_, crossKeys_[l].data(), crossValues_[l].data(), positions, heads().queryHeads,
+                               heads().headWidth);
     }
     audioPositions_ = positions;
     length_ = 0;
@@ -64,7 +67,7 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
             row[c] += position[c];
     }
     if (count == 1 && rows.size() == 1 && rows[0] == 0) {
-        const DecoderStep::Caches caches{&selfKeys_, &selfValues_, &crossKeys_, &crossValues_, audioPositions_};
+        const DecoderStep::Caches caches{&selfKeys_, &selfValues_, &crossHalves_};
         std::vector<float> logits = step_.run(x, length_, caches);
         ++length_;
         return logits;

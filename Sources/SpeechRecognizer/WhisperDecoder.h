@@ -2,6 +2,7 @@
 
 #include "SpeechRecognizer/DecoderStep.h"
 #include "TensorKernels/Attention.h"
+#include "TensorKernels/HalfKeyValues.h"
 
 #include <cstddef>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     std::vector<std::vector<float>> selfValues_;
     std::vector<std::vector<float>> crossKeys_; // per layer [positions x width]
     std::vector<std::vector<float>> crossValues_;
+    std::vector<TensorKernels::HalfKeyValues> crossHalves_; // the same for the one-token steps
     DecoderStep step_;
 };
 

@@ -1,6 +1,8 @@
+#include "BothKernels.h"
 #include "RandomFloats.h"
 
 #include "TensorKernels/Attention.h"
+#include "TensorKernels/HalfKeyValues.h"
 #include "TensorKernels/ThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,61 @@ TEST(Attention, OneQueryOfOneHeadEqualsTheWholeAttention)
                             single.data() + h * 16);
     for (std::size_t i = 0; i < whole.size(); ++i)
         EXPECT_NEAR(single[i], whole[i], 1e-5) << i;
+}
+
+TEST_P(BothKernels, HalfKeyValuesAttendLikeTheFloatAttentionWithinHalfRounding)
+{
+    ThreadPool pool(2);
+    const struct {
+        const char* what;
+        std::size_t heads;
+        std::size_t headWidth;
+        std::size_t keys;
+    } cases[] = {
+        {"runs of 64 positions and a rest", 2, 64, 150},
+        {"fewer positions than one vector", 3, 16, 5},
+        {"a head width the vector kernels do not take", 2, 12, 9},
+        {"one position", 1, 8, 1},
+    };
+    for (const auto& c : cases) {
+        const AttentionHeads heads{c.heads, c.heads, c.headWidth};
+        const auto q = randomFloats(heads.queryWidth(), 10);
+        const auto k = randomFloats(c.keys * heads.keyValueWidth(), 11);
+        const auto v = randomFloats(c.keys * heads.keyValueWidth(), 12);
+        HalfKeyValues halves;
+        halves.assign(pool, k.data(), v.data(), c.keys, c.heads, c.headWidth);
+        EXPECT_EQ(halves.count(), c.keys) << c.what;
+        std::vector<float> out(heads.queryWidth(), -7.0f);
+        for (std::size_t h = 0; h < c.heads; ++h)
+            halves.attend(h, q.data() + h * c.headWidth, out.data() + h * c.headWidth);
+        const std::vector<double> expected = reference(q, 1, k, v, c.keys, heads, std::nullopt);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-3) << c.what << " at " << i;
+    }
+}
+
+TEST(HalfKeyValues, Avx2AndPortableKernelsAgree)
+{
+    if (!CpuFeatures::hasAvx2())
+        GTEST_SKIP() << "no AVX2 on this machine";
+    ThreadPool pool(1);
+    const std::size_t heads = 2, headWidth = 64, keys = 77;
+    const auto q = randomFloats(heads * headWidth, 13);
+    const auto k = randomFloats(keys * heads * headWidth, 14, 3.0f);
+    const auto v = randomFloats(keys * heads * headWidth, 15);
+    const auto attend = [&](bool portable) {
+        CpuFeatures::forcePortable(portable);
+        HalfKeyValues halves;
+        halves.assign(pool, k.data(), v.data(), keys, heads, headWidth);
+        std::vector<float> out(heads * headWidth);
+        for (std::size_t h = 0; h < heads; ++h)
+            halves.attend(h, q.data() + h * headWidth, out.data() + h * headWidth);
+        CpuFeatures::forcePortable(false);
+        return out;
+    };
+    const std::vector<float> vectors = attend(false), portable = attend(true);
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+        ASSERT_NEAR(vectors[i], portable[i], 1e-5) << i;
 }
 
 } // namespace TensorKernels
