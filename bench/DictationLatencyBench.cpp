@@ -8,7 +8,8 @@
 // the program traces ("Zeiten (ms): ..."). Paste is what remains: the key's way to the
 // program, the paste and the field taking the text.
 //
-// The random speech models end their text after the tokens of 20 words, as a real one would.
+// The random speech models say the clip's sentence of 20 words, token for token, as a real one
+// would, whatever they hear.
 // A random language model has no answer of a given length: it repeats a few tokens up to the
 // polish's limit of 400. Here every token ends the answer, so the language model's stage is
 // its prompt processing and first token, and the program inserts the cleaned text as it does
@@ -34,6 +35,7 @@
 #include "SystemIntegration/SettingsKeys.h"
 #include "TensorKernels/ThreadPool.h"
 #include "Tokenizers/TiktokenVocabulary.h"
+#include "Tokenizers/WhisperTokenizer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,9 +63,6 @@ const QString sentence =
     QStringLiteral("Please send the quarterly report to the team before noon tomorrow so that everyone "
                    "can review the numbers in time.");
 constexpr double clipSeconds = 5.0;
-// The start sequence fills decoder positions 0 to 3, the text follows; 26 tokens are about 20
-// English words.
-constexpr int textTokens = 26;
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,12 +107,13 @@ public:
 
     QString speechModel(WhisperModelVariant variant)
     {
-        const QString path = folder_ + '/' + variant.rawValue() + ".bin";
+        const QString path = folder_ + '/' + variant.rawValue() + "-says-the-sentence.bin";
         if (QFile::exists(path))
             return path;
         SpeechRecognizer::SyntheticModel model;
         model.vocabulary = Tokenizers::TiktokenVocabulary::read(TestData::path("whisper/multilingual.tiktoken"));
-        model.endOfTextPosition = 3 + textTokens;
+        const Tokenizers::WhisperTokenizer tokenizer(model.vocabulary, model.vocabularySize);
+        model.transcript = tokenizer.encode(' ' + sentence.toStdString());
         if (variant == WhisperModelVariant::base) {
             model.weights = TensorKernels::WeightType::F16;
             model.width = 512;

@@ -330,23 +330,35 @@ TEST(SpeechRecognizer, LargeV3LayoutHas128MelBinsAndOneHundredLanguages)
     EXPECT_EQ(results[0].language, "yue");
 }
 
-TEST(SpeechRecognizer, ASyntheticModelCanEndItsTextAtAChosenPosition)
+TEST(SpeechRecognizer, ASyntheticModelSaysItsTranscriptWhateverItHears)
 {
-    // The start sequence takes positions 0 to 3, and the output at position 3 is the first
-    // text token: a model ending at 3 + n decodes n tokens.
-    for (const int tokens : {1, 12}) {
-        SyntheticModel model;
-        model.endOfTextPosition = 3 + tokens;
-        const QString path = modelFolder().filePath(QStringLiteral("ends-%1.bin").arg(tokens));
-        model.write(path.toStdString());
-        RecognizerOptions options;
-        options.threadCount = 2;
-        const auto results = SpeechRecognizer::load(path.toStdString(), options)
-                                 ->transcribe(SyntheticModel::goldenAudio(), inLanguage("de"));
-        ASSERT_EQ(results.size(), 1u);
-        EXPECT_EQ(results[0].tokens.size(), std::size_t(tokens));
-        EXPECT_GT(results[0].encoderSeconds, 0.0);
-        EXPECT_GT(results[0].decoderSeconds, 0.0);
+    // Both control-token layouts: left to itself, a random model of the large-v3 layout
+    // repeats its no-timestamps input and says nothing.
+    struct Layout {
+        int vocabularySize;
+        int melBins;
+    };
+    const std::vector<int> twelve = {7, 1002, 345, 50256, 12, 998, 40000, 31, 31, 5000, 220, 18};
+    for (const Layout layout : {Layout{51865, 80}, Layout{51866, 128}}) {
+        for (const std::vector<int>& transcript : {std::vector<int>{2221}, twelve}) {
+            SyntheticModel model;
+            model.vocabularySize = layout.vocabularySize;
+            model.melBins = layout.melBins;
+            model.encoderLayers = 1;
+            model.decoderLayers = 1;
+            model.transcript = transcript;
+            const QString path = modelFolder().filePath(
+                QStringLiteral("says-%1-%2.bin").arg(layout.vocabularySize).arg(transcript.size()));
+            model.write(path.toStdString());
+            RecognizerOptions options;
+            options.threadCount = 2;
+            const auto results = SpeechRecognizer::load(path.toStdString(), options)
+                                     ->transcribe(SyntheticModel::goldenAudio(), inLanguage("de"));
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0].tokens, transcript) << layout.vocabularySize;
+            EXPECT_GT(results[0].encoderSeconds, 0.0);
+            EXPECT_GT(results[0].decoderSeconds, 0.0);
+        }
     }
 }
 

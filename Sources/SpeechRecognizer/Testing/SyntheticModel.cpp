@@ -134,18 +134,23 @@ std::vector<float> SyntheticModel::goldenAudio()
     return samples;
 }
 
-void SyntheticModel::pointAtEndOfText(std::vector<float>& positionalEmbedding) const
+void SyntheticModel::pointAtTranscript(std::vector<float>& positionalEmbedding) const
 {
     // Far larger than what the layers add to the residual stream, so the final norm leaves
-    // the end of text's direction and its logit stands out from every other token's.
+    // the next token's direction and its logit stands out from every other token's.
     constexpr float dominance = 50.0f;
+    // The last token of the start sequence (no timestamps) is where the text begins.
+    constexpr std::size_t firstTextPosition = 3;
     const auto d = static_cast<std::size_t>(width);
     const std::vector<std::size_t> embeddingShape = {static_cast<std::size_t>(vocabularySize), d};
-    const auto endOfText = static_cast<std::size_t>(Tokenizers::WhisperSpecialTokens::textTokenCount);
-    for (auto p = static_cast<std::size_t>(endOfTextPosition); p < static_cast<std::size_t>(textContext); ++p)
+    for (std::size_t p = firstTextPosition; p < static_cast<std::size_t>(textContext); ++p) {
+        const std::size_t said = p - firstTextPosition;
+        const auto next = static_cast<std::size_t>(
+            said < transcript.size() ? transcript[said] : Tokenizers::WhisperSpecialTokens::textTokenCount);
         for (std::size_t j = 0; j < d; ++j)
             positionalEmbedding[p * d + j] =
-                dominance * weight("decoder.token_embedding.weight", embeddingShape, endOfText * d + j);
+                dominance * weight("decoder.token_embedding.weight", embeddingShape, next * d + j);
+    }
 }
 
 void SyntheticModel::write(const std::filesystem::path& path) const
@@ -173,8 +178,8 @@ void SyntheticModel::write(const std::filesystem::path& path) const
         std::vector<float> values(n);
         for (std::size_t i = 0; i < n; ++i)
             values[i] = weight(t.name, t.shape, i);
-        if (endOfTextPosition > 0 && t.name == "decoder.positional_embedding")
-            pointAtEndOfText(values);
+        if (!transcript.empty() && t.name == "decoder.positional_embedding")
+            pointAtTranscript(values);
         writer.tensor(t.name, t.shape, storedType(*this, t), values);
     }
     writer.finish();

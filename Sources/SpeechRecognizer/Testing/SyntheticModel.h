@@ -24,11 +24,13 @@ struct SyntheticModel {
     int encoderLayers = 2;
     int decoderLayers = 2;
     std::vector<std::string> vocabulary; // text tokens by rank; may be empty
-    // From this decoder position on (0: nowhere), the positional embedding is the end of
-    // text's embedding many times over, so the token after it is the end of text whatever the
-    // model heard: a random model then decodes as many tokens as a real one would for a
-    // dictation.
-    int endOfTextPosition = 0;
+    // When not empty, the decoder says these text tokens after the start sequence and then
+    // ends its text, whatever the model heard: the positional embedding of each position is
+    // the embedding of the token that follows it, many times over. A random model then
+    // decodes the text of a real dictation, token for token, instead of repeating its last
+    // input, which may be a control token that leaves no text. It holds for decoding without
+    // prompt tokens, whose start sequence fills positions 0 to 3.
+    std::vector<int> transcript = {};
 
     void write(const std::filesystem::path& path) const; // throws std::runtime_error
 
@@ -38,7 +40,7 @@ struct SyntheticModel {
     static std::vector<float> goldenAudio();
 
 private:
-    void pointAtEndOfText(std::vector<float>& positionalEmbedding) const;
+    void pointAtTranscript(std::vector<float>& positionalEmbedding) const;
 };
 
 } // namespace SpeechRecognizer
