@@ -23,6 +23,12 @@ bool useAvx2(std::size_t headWidth)
 #endif
 }
 
+// Where column c of position j's key lies in a head's keys.
+std::size_t keyIndex(std::size_t c, std::size_t j, std::size_t headWidth)
+{
+    return j / 8 * headWidth * 8 + c * 8 + j % 8;
+}
+
 } // namespace
 
 void HalfKeyValues::assign(ThreadPool& pool, const float* keys, const float* values, std::size_t count,
@@ -45,13 +51,13 @@ void HalfKeyValues::assign(ThreadPool& pool, const float* keys, const float* val
         const std::size_t transposed = vectors ? count / 8 * 8 : 0;
 #if TENSORKERNELS_X86
         if (vectors) {
-            Avx2::transposeToHalves(k, width, transposed, headWidth, keysOut, padded_);
+            Avx2::transposeToHalves(k, width, transposed, headWidth, keysOut);
             Avx2::toHalves(v, width, count, headWidth, valuesOut);
         }
 #endif
         for (std::size_t j = transposed; j < count; ++j)
             for (std::size_t c = 0; c < headWidth; ++c)
-                keysOut[c * padded_ + j] = Half::fromFloat(k[j * width + c]);
+                keysOut[keyIndex(c, j, headWidth)] = Half::fromFloat(k[j * width + c]);
         if (!vectors)
             for (std::size_t j = 0; j < count; ++j)
                 for (std::size_t c = 0; c < headWidth; ++c)
@@ -68,7 +74,7 @@ void HalfKeyValues::attend(std::size_t head, const float* query, float* out) con
     const std::uint16_t* values = values_.data() + head * count_ * headWidth_;
 #if TENSORKERNELS_X86
     if (useAvx2(headWidth_)) {
-        Avx2::halfScores(keys, padded_, headWidth_, query, scale, scores.data());
+        Avx2::halfScores(keys, padded_ / 8, headWidth_, query, scale, scores.data());
         VectorKernels::softmax(scores.data(), count_);
         Avx2::halfWeightedSum(values, count_, headWidth_, scores.data(), out);
         return;
@@ -78,7 +84,7 @@ void HalfKeyValues::attend(std::size_t head, const float* query, float* out) con
     for (std::size_t c = 0; c < headWidth_; ++c) {
         const float q = query[c] * scale;
         for (std::size_t j = 0; j < count_; ++j)
-            scores[j] += q * Half::toFloat(keys[c * padded_ + j]);
+            scores[j] += q * Half::toFloat(keys[keyIndex(c, j, headWidth_)]);
     }
     VectorKernels::softmax(scores.data(), count_);
     std::fill(out, out + headWidth_, 0.0f);

@@ -11,10 +11,10 @@ class ThreadPool;
 // Keys and values that stay fixed while many single queries attend to them, one at a time
 // (a decoder's cross-attention over an encoded window), laid out for that: binary16, which
 // halves what every query streams, and per head, so a head's keys and values are two
-// contiguous runs. The keys are stored transposed, [headWidth x paddedCount] per head, so
-// the scores of eight positions come from one vector per column, with no horizontal sums;
-// the values stay [count x headWidth] per head. The rounding to binary16 moves a result by
-// about 5e-4 of its magnitude.
+// contiguous runs. The keys are stored transposed in groups of eight positions, each group
+// [headWidth x 8], so the scores of eight positions come from one vector per column, with
+// no horizontal sums, while the reads stay sequential; the values stay [count x headWidth]
+// per head. The rounding to binary16 moves a result by about 5e-4 of its magnitude.
 class HalfKeyValues {
 public:
     // keys and values: [count x heads * headWidth], row-major with the heads side by side.
@@ -31,7 +31,7 @@ public:
 
 private:
     std::size_t count_ = 0;
-    std::size_t padded_ = 0; // count_ rounded up to whole vectors; the keys past count_ are zero
+    std::size_t padded_ = 0; // count_ rounded up to whole groups; the keys past count_ are zero
     std::size_t heads_ = 0;
     std::size_t headWidth_ = 0;
     std::vector<std::uint16_t> keys_;

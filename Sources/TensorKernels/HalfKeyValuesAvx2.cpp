@@ -24,16 +24,14 @@ constexpr std::size_t lanes = 8;
 
 } // namespace
 
-__attribute__((target("avx2,f16c"))) void Avx2::transposeToHalves(const float* src, std::size_t srcStride,
-                                                                  std::size_t rows, std::size_t cols,
-                                                                  std::uint16_t* dst, std::size_t dstStride)
+__attribute__((target("avx2,f16c"))) void
+Avx2::transposeToHalves(const float* src, std::size_t srcStride, std::size_t rows, std::size_t cols, std::uint16_t* dst)
 {
     const __m256i offsets =
         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(srcStride)));
-    // Eight rows at a time: their columns stay in the cache while each becomes one vector.
     for (std::size_t j = 0; j < rows; j += 8)
         for (std::size_t c = 0; c < cols; ++c)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + c * dstStride + j),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j * cols + c * 8),
                              halves(_mm256_i32gather_ps(src + j * srcStride + c, offsets, 4)));
 }
 
@@ -46,28 +44,29 @@ __attribute__((target("avx2,f16c"))) void Avx2::toHalves(const float* src, std::
                              halves(_mm256_loadu_ps(src + j * srcStride + c)));
 }
 
-__attribute__((target("avx2,fma,f16c"))) void Avx2::halfScores(const std::uint16_t* keys, std::size_t padded,
+__attribute__((target("avx2,fma,f16c"))) void Avx2::halfScores(const std::uint16_t* keys, std::size_t groups,
                                                                std::size_t headWidth, const float* query, float scale,
                                                                float* scores)
 {
-    std::size_t j = 0;
-    for (; j + 8 * lanes <= padded; j += 8 * lanes) {
+    const std::size_t group = 8 * headWidth;
+    std::size_t g = 0;
+    for (; g + lanes <= groups; g += lanes) {
         __m256 acc[lanes];
         for (auto& a : acc)
             a = _mm256_setzero_ps();
         for (std::size_t c = 0; c < headWidth; ++c) {
             const __m256 q = _mm256_set1_ps(query[c] * scale);
             for (std::size_t k = 0; k < lanes; ++k)
-                acc[k] = _mm256_fmadd_ps(floats(keys + c * padded + j + 8 * k), q, acc[k]);
+                acc[k] = _mm256_fmadd_ps(floats(keys + (g + k) * group + 8 * c), q, acc[k]);
         }
         for (std::size_t k = 0; k < lanes; ++k)
-            _mm256_storeu_ps(scores + j + 8 * k, acc[k]);
+            _mm256_storeu_ps(scores + 8 * (g + k), acc[k]);
     }
-    for (; j < padded; j += 8) {
+    for (; g < groups; ++g) {
         __m256 acc = _mm256_setzero_ps();
         for (std::size_t c = 0; c < headWidth; ++c)
-            acc = _mm256_fmadd_ps(floats(keys + c * padded + j), _mm256_set1_ps(query[c] * scale), acc);
-        _mm256_storeu_ps(scores + j, acc);
+            acc = _mm256_fmadd_ps(floats(keys + g * group + 8 * c), _mm256_set1_ps(query[c] * scale), acc);
+        _mm256_storeu_ps(scores + 8 * g, acc);
     }
 }
 
