@@ -167,6 +167,12 @@ void VectorKernels::softmax(float* x, std::size_t n)
 void VectorKernels::layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps,
                               float* out)
 {
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2()) {
+        Avx2::layerNorm(x, n, gamma, beta, eps, out);
+        return;
+    }
+#endif
     float mean = 0.0f;
     for (std::size_t i = 0; i < n; ++i)
         mean += x[i];

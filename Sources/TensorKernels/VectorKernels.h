@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Per-vector maths. dot and softmax run AVX2/FMA/F16C code when CpuFeatures allows it
+// Per-vector maths. dot, softmax and layerNorm run AVX2/FMA/F16C code when CpuFeatures allows it
 // and a portable version otherwise; the two agree within float rounding.
 namespace TensorKernels {
 class QuantizedRow;

@@ -311,6 +311,40 @@ __attribute__((target("avx2,fma"))) void softmaxKernel(float* x, std::size_t n)
         x[i] *= 1.0f / sum;
 }
 
+// The two sums of the normalisation in sixteen lanes each: a serial float sum over a
+// row would spend a cycle count of four times the width in the latency of its additions.
+__attribute__((target("avx2,fma"))) void layerNormKernel(const float* x, std::size_t n, const float* gamma,
+                                                         const float* beta, float eps, float* out)
+{
+    __m256 sums[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 2; ++k)
+            sums[k] = _mm256_add_ps(sums[k], _mm256_loadu_ps(x + i + 8 * k));
+    float total = horizontalSum(_mm256_add_ps(sums[0], sums[1]));
+    for (std::size_t j = i; j < n; ++j)
+        total += x[j];
+    const float mean = total / static_cast<float>(n);
+    const __m256 meanV = _mm256_set1_ps(mean);
+    sums[0] = sums[1] = _mm256_setzero_ps();
+    for (i = 0; i + 16 <= n; i += 16)
+        for (int k = 0; k < 2; ++k) {
+            const __m256 d = _mm256_sub_ps(_mm256_loadu_ps(x + i + 8 * k), meanV);
+            sums[k] = _mm256_fmadd_ps(d, d, sums[k]);
+        }
+    float squares = horizontalSum(_mm256_add_ps(sums[0], sums[1]));
+    for (std::size_t j = i; j < n; ++j)
+        squares += (x[j] - mean) * (x[j] - mean);
+    const float scale = 1.0f / std::sqrt(squares / static_cast<float>(n) + eps);
+    const __m256 scaleV = _mm256_set1_ps(scale);
+    for (i = 0; i + 8 <= n; i += 8) {
+        const __m256 normed = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + i), meanV), scaleV);
+        _mm256_storeu_ps(out + i, _mm256_fmadd_ps(normed, _mm256_loadu_ps(gamma + i), _mm256_loadu_ps(beta + i)));
+    }
+    for (; i < n; ++i)
+        out[i] = (x[i] - mean) * scale * gamma[i] + beta[i];
+}
+
 __attribute__((target("avx2,fma"))) void swigluKernel(float* gate, const float* up, std::size_t n)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
@@ -364,6 +398,11 @@ void Avx2::quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, 
 void Avx2::softmax(float* x, std::size_t n)
 {
     softmaxKernel(x, n);
+}
+
+void Avx2::layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out)
+{
+    layerNormKernel(x, n, gamma, beta, eps, out);
 }
 
 void Avx2::swiglu(float* gate, const float* up, std::size_t n)

@@ -20,6 +20,7 @@ float dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t 
 void dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::size_t count, const QuantizedRow& x,
          float* out);
 void softmax(float* x, std::size_t n);
+void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
 void swiglu(float* gate, const float* up, std::size_t n);
 // The blocks of QuantizedRow::quantize.
 void quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums);

@@ -285,7 +285,7 @@ TEST(VectorKernels, GeluIsTheErfForm)
         EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6) << x[i];
 }
 
-TEST(VectorKernels, LayerNormNormalisesThenScales)
+TEST_P(BothKernels, LayerNormNormalisesThenScales)
 {
     const float x[4] = {1, 2, 3, 4}, gamma[4] = {1, 1, 2, 2}, beta[4] = {0, 0, 0, 1};
     float out[4];
@@ -295,6 +295,24 @@ TEST(VectorKernels, LayerNormNormalisesThenScales)
     EXPECT_NEAR(out[1], -0.5f * s, 1e-6);
     EXPECT_NEAR(out[2], 1.0f * s, 1e-6);
     EXPECT_NEAR(out[3], 3.0f * s + 1.0f, 1e-6);
+
+    // A row far from zero with a length that leaves a rest after the vectors.
+    const std::size_t n = 1283;
+    auto row = randomFloats(n, 7, 3.0f);
+    for (float& v : row)
+        v += 40.0f;
+    const auto g = randomFloats(n, 8), b = randomFloats(n, 9);
+    double mean = 0.0, variance = 0.0;
+    for (float v : row)
+        mean += v;
+    mean /= n;
+    for (float v : row)
+        variance += (v - mean) * (v - mean);
+    const double scale = 1.0 / std::sqrt(variance / n + 1e-5);
+    std::vector<float> normed(n);
+    VectorKernels::layerNorm(row.data(), n, g.data(), b.data(), 1e-5f, normed.data());
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_NEAR(normed[i], (row[i] - mean) * scale * g[i] + b[i], 1e-4) << i;
 }
 
 TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
