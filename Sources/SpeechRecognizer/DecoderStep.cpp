@@ -28,7 +28,8 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
       heads_(static_cast<std::size_t>(model.hyper().textHeads)),
       x_(width_),
       input_(width_),
-      qkv_(3 * width_),
+      query_(width_),
+      headParts_(heads_),
       attended_(width_),
       hidden_(4 * width_),
       logits_(model.tokenEmbedding.rows)
@@ -47,6 +48,8 @@ const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::siz
     x_ = x;
     position_ = position;
     caches_ = caches;
+    for (auto& parts : headParts_)
+        parts.store(0, std::memory_order_relaxed);
     const auto& first = model_.decoderBlocks.front().selfAttention.norm;
     normalize(first.gamma, first.beta);
     pool_.run(phases_);
@@ -76,6 +79,14 @@ void DecoderStep::buildPhases()
                        {}});
 }
 
+void DecoderStep::project(const LinearWeights& weights, const float* from, std::size_t first, std::size_t count,
+                          float* out) const
+{
+    MatMul::rows(weights.weight, from, quantized_, first, count, out);
+    if (!weights.bias.empty())
+        VectorKernels::add(out, weights.bias.data() + first, count);
+}
+
 void DecoderStep::addLayer(std::size_t layer)
 {
     const TransformerBlock& block = model_.decoderBlocks[layer];
@@ -92,57 +103,46 @@ void DecoderStep::addLayer(std::size_t layer)
             float part[1024];
             for (std::size_t done = 0; done < count; done += std::size(part)) {
                 const std::size_t n = std::min(std::size(part), count - done);
-                MatMul::rows(layerWeights.weight, from, quantized_, first + done, n, part);
-                for (std::size_t k = 0; k < n; ++k)
-                    part[k] += layerWeights.bias.empty() ? 0.0f : layerWeights.bias[first + done + k];
+                project(layerWeights, from, first + done, n, part);
                 finish(first + done, part, n);
             }
         };
-    };
-    const auto storeTo = [](float* out) {
-        return [out](std::size_t first, const float* part, std::size_t n) { std::copy_n(part, n, out + first); };
     };
     const auto addToResidual = [this](std::size_t first, const float* part, std::size_t n) {
         VectorKernels::add(x_.data() + first, part, n);
     };
     const auto quantizeAttended = [this] { quantized_.quantize(attended_.data(), width_); };
 
-    // Self-attention: query, key and value of the token; its key and value join the cache.
+    // Self-attention in one phase: per head, its rows of query, key and value in three
+    // items, the key and value straight into the cache at the token's position; the item
+    // that completes a head attends with it while the other threads go on with the next heads.
     const AttentionWeights& self = block.selfAttention;
-    phases_.push_back({3 * square.items(),
-                       [this, &self, w, square](std::size_t item) {
-                           const std::size_t perMatrix = (w + square.perItem - 1) / square.perItem;
-                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
-                           const std::size_t m = item / perMatrix;
-                           const std::size_t first = item % perMatrix * square.perItem;
-                           const std::size_t count = std::min(square.perItem, w - first);
-                           float* out = qkv_.data() + m * w + first;
-                           MatMul::rows(matrices[m]->weight, input_.data(), quantized_, first, count, out);
-                           if (!matrices[m]->bias.empty())
-                               VectorKernels::add(out, matrices[m]->bias.data() + first, count);
-                       },
-                       [this, layer, w] {
-                           std::copy_n(qkv_.data() + w, w, (*caches_.selfKeys)[layer].data() + position_ * w);
-                           std::copy_n(qkv_.data() + 2 * w, w, (*caches_.selfValues)[layer].data() + position_ * w);
-                       }});
-    phases_.push_back({heads_,
-                       [this, layer, w, headWidth](std::size_t head) {
+    phases_.push_back({3 * heads_,
+                       [this, &self, layer, w, headWidth](std::size_t item) {
+                           const std::size_t head = item / 3;
                            const std::size_t column = head * headWidth;
-                           Attention::oneQuery(qkv_.data() + column, (*caches_.selfKeys)[layer].data() + column,
-                                               (*caches_.selfValues)[layer].data() + column, position_ + 1, w,
+                           float* keys = (*caches_.selfKeys)[layer].data();
+                           float* values = (*caches_.selfValues)[layer].data();
+                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
+                           float* outputs[] = {query_.data(), keys + position_ * w, values + position_ * w};
+                           project(*matrices[item % 3], input_.data(), column, headWidth, outputs[item % 3] + column);
+                           // Each layer adds three to a head's count during the step.
+                           if (headParts_[head].fetch_add(1, std::memory_order_acq_rel) + 1 != 3 * (layer + 1))
+                               return;
+                           Attention::oneQuery(query_.data() + column, keys + column, values + column, position_ + 1, w,
                                                headWidth, attended_.data() + column);
                        },
                        quantizeAttended});
     phases_.push_back({square.items(), projection(self.out, square, attended_.data(), addToResidual),
                        [this, &block] { normalize(block.crossAttention.norm.gamma, block.crossAttention.norm.beta); }});
 
-    // Cross-attention over the encoded audio.
+    // Cross-attention over the encoded audio, one item per head: the head's query rows, then its attention.
     const AttentionWeights& cross = block.crossAttention;
-    phases_.push_back({square.items(), projection(cross.query, square, input_.data(), storeTo(qkv_.data())), {}});
     phases_.push_back({heads_,
-                       [this, layer, headWidth](std::size_t head) {
+                       [this, &cross, layer, headWidth](std::size_t head) {
                            const std::size_t column = head * headWidth;
-                           (*caches_.cross)[layer].attend(head, qkv_.data() + column, attended_.data() + column);
+                           project(cross.query, input_.data(), column, headWidth, query_.data() + column);
+                           (*caches_.cross)[layer].attend(head, query_.data() + column, attended_.data() + column);
                        },
                        quantizeAttended});
     phases_.push_back({square.items(), projection(cross.out, square, attended_.data(), addToResidual),

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TensorKernels/HalfKeyValues.h"
+#include "TensorKernels/LinearWeights.h"
 #include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -13,10 +15,10 @@ class WhisperModel;
 
 // The decoder's step for one token, the step that greedy decoding repeats, as a single job
 // of the pool: per layer the projections split by rows of their weights and the attention
-// split by heads, each a phase, with the normalisations, cache writes and quantisation of
-// the next input in the steps between phases. The threads meet once per token instead of
-// several times per layer, and the vocabulary projection streams its rows in a few large
-// parts per thread.
+// split by heads, each head's attention in the phase that projects its query, with the
+// normalisations and the quantisation of the next input in the steps between phases. The
+// threads meet once per token instead of several times per layer, six phases a layer, and
+// the vocabulary projection streams its rows in a few large parts per thread.
 class DecoderStep {
 public:
     // The caches the step reads and appends to, owned by the decoder: per layer
@@ -44,6 +46,10 @@ private:
     Rows split(std::size_t rows) const;
     void buildPhases();
     void addLayer(std::size_t layer);
+    // out[0, count) = rows [first, first + count) of a projection of `from` (quantized_ for
+    // quantised weights), bias added.
+    void project(const TensorKernels::LinearWeights& weights, const float* from, std::size_t first, std::size_t count,
+                 float* out) const;
     // The normalised residual as the input of the next projections.
     void normalize(const std::vector<float>& gamma, const std::vector<float>& beta);
 
@@ -58,7 +64,9 @@ private:
     std::vector<float> x_;                  // the residual stream
     std::vector<float> input_;              // the input of the open projections
     TensorKernels::QuantizedRow quantized_; // the same, rounded for the integer products
-    std::vector<float> qkv_;                // query, key and value
+    std::vector<float> query_;
+    // Per head, the self-attention items that have run during this step.
+    std::vector<std::atomic<std::size_t>> headParts_;
     std::vector<float> attended_;
     std::vector<float> hidden_;
     std::vector<float> logits_;
