@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TensorKernels/AlignedAllocator.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -15,7 +17,8 @@ public:
     std::size_t width() const { return width_; }
     // Room for this many positions without moving the rows.
     void reserve(std::size_t positions);
-    // Grows or shrinks to `positions` rows per matrix; new rows are for the caller to fill.
+    // Grows or shrinks to `positions` rows per matrix; new rows are for the caller to fill
+    // (they are not cleared: a prompt's rows would otherwise be written twice).
     void resize(std::size_t positions);
 
     float* keys(std::size_t layer) { return keys_[layer].data(); }
@@ -24,8 +27,8 @@ public:
 private:
     std::size_t width_;
     std::size_t positions_ = 0;
-    std::vector<std::vector<float>> keys_;
-    std::vector<std::vector<float>> values_;
+    std::vector<TensorKernels::AlignedVector<float>> keys_;
+    std::vector<TensorKernels::AlignedVector<float>> values_;
 };
 
 } // namespace LanguageModel

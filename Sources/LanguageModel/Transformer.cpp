@@ -4,6 +4,7 @@
 #include "LanguageModel/KeyValueCache.h"
 #include "LanguageModel/ModelError.h"
 #include "LanguageModel/ModelWeights.h"
+#include "TensorKernels/AlignedAllocator.h"
 #include "TensorKernels/Attention.h"
 #include "TensorKernels/GroupQuantizedMatMul.h"
 #include "TensorKernels/RotaryEmbedding.h"
@@ -16,10 +17,13 @@ namespace LanguageModel {
 
 using namespace TensorKernels;
 
-// Scratch rows of one forward call, [tokens x width] each.
+// Scratch rows of a forward call, [tokens x width] each, kept for the calls after it: a
+// prompt's rows are megabytes, which fresh pages would have the system clear every time.
 struct Transformer::Activations {
     Activations(const ModelConfig& c, std::size_t n)
-        : normed(n * c.hiddenSize),
+        : capacity(n),
+          residual(n * c.hiddenSize),
+          normed(n * c.hiddenSize),
           queries(n * c.headCount * c.headDim),
           attention(n * c.headCount * c.headDim),
           projected(n * c.hiddenSize),
@@ -28,12 +32,14 @@ struct Transformer::Activations {
     {
     }
 
-    std::vector<float> normed;
-    std::vector<float> queries;
-    std::vector<float> attention;
-    std::vector<float> projected;
-    std::vector<float> gate;
-    std::vector<float> up;
+    std::size_t capacity; // tokens
+    AlignedVector<float> residual;
+    AlignedVector<float> normed;
+    AlignedVector<float> queries;
+    AlignedVector<float> attention;
+    AlignedVector<float> projected;
+    AlignedVector<float> gate;
+    AlignedVector<float> up;
 };
 
 namespace {
@@ -75,21 +81,23 @@ std::vector<float> Transformer::forward(std::span<const int> tokens, KeyValueCac
     checkVocabulary(tokens);
     if (n == 1)
         return step_->run(tokens[0], cache);
-    std::vector<float> x(n * c.hiddenSize);
-    embed(tokens, x.data());
+    if (!activations_ || activations_->capacity < n)
+        activations_ = std::make_unique<Activations>(c, n);
+    Activations& a = *activations_;
+    float* x = a.residual.data();
+    embed(tokens, x);
     cache.resize(start + n);
     const RotaryEmbedding rope(c.headDim, c.ropeTheta, start, n);
-    Activations a(c, n);
     for (std::size_t layer = 0; layer < c.layerCount; ++layer) {
-        attentionBlock(layer, x.data(), n, start, rope, cache, a);
-        feedForwardBlock(layer, x.data(), n, a);
+        attentionBlock(layer, x, n, start, rope, cache, a);
+        feedForwardBlock(layer, x, n, a);
     }
 
     const std::size_t first = which == Logits::lastToken ? n - 1 : 0;
     const std::size_t count = n - first;
     rows(count, [&](std::size_t i) {
-        VectorKernels::rmsNorm(x.data() + (first + i) * c.hiddenSize, c.hiddenSize, weights_.finalNorm.data(),
-                               c.rmsNormEps, a.normed.data() + i * c.hiddenSize);
+        VectorKernels::rmsNorm(x + (first + i) * c.hiddenSize, c.hiddenSize, weights_.finalNorm.data(), c.rmsNormEps,
+                               a.normed.data() + i * c.hiddenSize);
     });
     std::vector<float> logits(count * c.vocabularySize);
     GroupQuantizedMatMul::multiply(pool_, a.normed.data(), count, weights_.outputHead, logits.data());

@@ -50,6 +50,7 @@ private:
     const ModelWeights& weights_;
     TensorKernels::ThreadPool& pool_;
     std::unique_ptr<DecoderStep> step_;
+    std::unique_ptr<Activations> activations_;
 };
 
 } // namespace LanguageModel

@@ -2,6 +2,11 @@
 
 #if TENSORKERNELS_X86
 
+// GCC 12's AVX-512 intrinsics pass a deliberately undefined register as the unused operand
+// of their unmasked forms, which its uninitialised-use warning then reports.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <algorithm>
@@ -64,14 +69,8 @@ struct Tile {
     std::size_t endGroup;
     float* acc;
     std::size_t accRows; // rows per block in acc
+    bool fresh;          // the first pass: acc holds nothing yet
 };
-
-// The plain conversion's undefined pass-through operand trips GCC 12's uninitialised-use
-// warning; with every lane selected the masked form is the same instruction.
-__attribute__((target("avx512f"))) inline __m512 toFloats(__m512i v)
-{
-    return _mm512_maskz_cvtepi32_ps(static_cast<__mmask16>(0xffff), v);
-}
 
 template <int R, int TB> __attribute__((target("avx512f,avx512bw,avx512vnni,fma"))) void tile(const Tile& t)
 {
@@ -80,7 +79,8 @@ template <int R, int TB> __attribute__((target("avx512f,avx512bw,avx512vnni,fma"
     __m512 sums[R][TB];
     for (int r = 0; r < R; ++r)
         for (int b = 0; b < TB; ++b)
-            sums[r][b] = _mm512_load_ps(t.acc + ((t.block + b) * t.accRows + t.row + r) * lanes);
+            sums[r][b] =
+                t.fresh ? _mm512_setzero_ps() : _mm512_load_ps(t.acc + ((t.block + b) * t.accRows + t.row + r) * lanes);
     const std::uint8_t* weights[R];
     const float* weightScales[R];
     const float* weightBiases[R];
@@ -116,7 +116,7 @@ template <int R, int TB> __attribute__((target("avx512f,avx512bw,avx512vnni,fma"
             const __m512 inputSums = _mm512_load_ps(t.a.sums(t.block + b) + g * lanes);
             for (int r = 0; r < R; ++r) {
                 const __m512 scale = _mm512_mul_ps(inputScales, _mm512_set1_ps(weightScales[r][g]));
-                sums[r][b] = _mm512_fmadd_ps(toFloats(dots[r][b]), scale, sums[r][b]);
+                sums[r][b] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dots[r][b]), scale, sums[r][b]);
                 sums[r][b] = _mm512_fmadd_ps(inputSums, _mm512_set1_ps(weightBiases[r][g]), sums[r][b]);
             }
         }
@@ -140,12 +140,69 @@ TileKernel tileKernel(int rows, int blocks)
     return kernels[static_cast<std::size_t>((rows - 1) * tileBlocks + blocks - 1)];
 }
 
-// The first 64-byte aligned float of storage resized to n floats and the slack, zeroed.
-float* zeroedAligned(std::vector<float>& storage, std::size_t n)
+// The first 64-byte aligned float of storage resized to n floats and the slack.
+float* aligned(std::vector<float>& storage, std::size_t n)
 {
-    storage.assign(n + lanes, 0.0f);
+    storage.resize(n + lanes);
     const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
     return reinterpret_cast<float*>((address + 63) / 64 * 64);
+}
+
+// Transposes 16 rows of 16 floats in place.
+__attribute__((target("avx512f"))) void transpose(__m512 (&r)[16])
+{
+    __m512 t[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    // Per 128-bit lane L, u[4i + k] holds rows 4i..4i+3 of column 4L + k.
+    __m512 u[16];
+    for (int i = 0; i < 4; ++i) {
+        const __m512d a = _mm512_castps_pd(t[4 * i]);
+        const __m512d b = _mm512_castps_pd(t[4 * i + 1]);
+        const __m512d c = _mm512_castps_pd(t[4 * i + 2]);
+        const __m512d d = _mm512_castps_pd(t[4 * i + 3]);
+        u[4 * i] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, c));
+        u[4 * i + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a, c));
+        u[4 * i + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(b, d));
+        u[4 * i + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(b, d));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const __m512 even01 = _mm512_shuffle_f32x4(u[k], u[4 + k], 0x88);
+        const __m512 odd01 = _mm512_shuffle_f32x4(u[k], u[4 + k], 0xdd);
+        const __m512 even23 = _mm512_shuffle_f32x4(u[8 + k], u[12 + k], 0x88);
+        const __m512 odd23 = _mm512_shuffle_f32x4(u[8 + k], u[12 + k], 0xdd);
+        r[k] = _mm512_shuffle_f32x4(even01, even23, 0x88);
+        r[4 + k] = _mm512_shuffle_f32x4(odd01, odd23, 0x88);
+        r[8 + k] = _mm512_shuffle_f32x4(even01, even23, 0xdd);
+        r[12 + k] = _mm512_shuffle_f32x4(odd01, odd23, 0xdd);
+    }
+}
+
+// The sums in acc ([blocks][accRows][16 inputs], accRows a multiple of 16) to
+// out[input * outStride + row] for the first `count` rows, 16 rows by 16 inputs at a time.
+__attribute__((target("avx512f"))) void writeOut(const float* acc, std::size_t accRows, std::size_t count,
+                                                 std::size_t inputs, float* out, std::size_t outStride)
+{
+    for (std::size_t t = 0; t < inputs; t += lanes) {
+        const std::size_t n = std::min(lanes, inputs - t);
+        for (std::size_t r = 0; r < count; r += lanes) {
+            __m512 block[lanes];
+            for (std::size_t i = 0; i < lanes; ++i)
+                block[i] = _mm512_load_ps(acc + (t / lanes * accRows + r + i) * lanes);
+            transpose(block);
+            // Masked stores are far slower than whole ones: only the last rows take them.
+            if (count - r >= lanes) {
+                for (std::size_t i = 0; i < n; ++i)
+                    _mm512_storeu_ps(out + (t + i) * outStride + r, block[i]);
+                continue;
+            }
+            const auto rows = static_cast<__mmask16>((1u << (count - r)) - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                _mm512_mask_storeu_ps(out + (t + i) * outStride + r, rows, block[i]);
+        }
+    }
 }
 
 } // namespace
@@ -157,19 +214,16 @@ void Avx512::groupQuantizedTiles(const GroupQuantizedMatrix& w, const Interleave
     thread_local std::vector<float> accStorage;
     unpack(w, first, count, rows);
     const std::size_t blocks = a.blocks();
-    float* acc = zeroedAligned(accStorage, blocks * count * lanes);
+    const std::size_t accRows = (count + lanes - 1) / lanes * lanes;
+    float* acc = aligned(accStorage, blocks * accRows * lanes);
     for (std::size_t g = 0; g < w.groups(); g += groupsPerPass)
         for (std::size_t b = 0; b < blocks; b += tileBlocks)
             for (std::size_t r = 0; r < count; r += tileRows) {
-                const Tile tile{rows, r, a, b, g, std::min(g + groupsPerPass, w.groups()), acc, count};
+                const Tile tile{rows, r, a, b, g, std::min(g + groupsPerPass, w.groups()), acc, accRows, g == 0};
                 tileKernel(static_cast<int>(std::min<std::size_t>(tileRows, count - r)),
                            static_cast<int>(std::min<std::size_t>(tileBlocks, blocks - b)))(tile);
             }
-    for (std::size_t t = 0; t < a.rows(); ++t) {
-        const float* sums = acc + (t / lanes * count) * lanes + t % lanes;
-        for (std::size_t r = 0; r < count; ++r)
-            out[t * outStride + r] = sums[r * lanes];
-    }
+    writeOut(acc, accRows, count, a.rows(), out, outStride);
 }
 
 } // namespace TensorKernels
