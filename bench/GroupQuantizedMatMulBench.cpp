@@ -1,6 +1,8 @@
 // Speed of the 4-bit group-quantised product alone, on random weights of the shapes of
-// Qwen3-1.7B's feed-forward block: the AVX2 and the AVX-512 kernels (where the machine has
-// them) in turns, so both see the same load. Integer multiply-adds count two operations.
+// Qwen3-1.7B's feed-forward block and, for one input, its output head (larger than the
+// caches, so its rate is the streaming rate of generation): the AVX2 and the AVX-512
+// kernels (where the machine has them) in turns, so both see the same load. Integer
+// multiply-adds count two operations; GB/s counts the weights' codes, scales and biases.
 // Usage: group_quantized_matmul_bench [inputs] [thread counts...]
 #include "BenchSupport.h"
 
@@ -24,7 +26,9 @@ struct Shape {
     std::size_t cols;
 };
 
-constexpr Shape shapes[] = {{"gate 6144x2048", 6144, 2048}, {"down 2048x6144", 2048, 6144}};
+constexpr Shape shapes[] = {
+    {"gate 6144x2048", 6144, 2048}, {"down 2048x6144", 2048, 6144}, {"head 151936x2048", 151936, 2048}};
+constexpr std::size_t largestStreamedInputs = 4;
 
 // Random codes; scales and biases of a plausible size, as bfloat16.
 struct RandomWeights {
@@ -52,6 +56,8 @@ void bench(std::size_t m, int threads)
 {
     ThreadPool pool(threads);
     for (const Shape& shape : shapes) {
+        if (shape.rows > 100000 && m > largestStreamedInputs)
+            continue;
         const RandomWeights w(shape.rows, shape.cols);
         std::vector<float> x(m * shape.cols);
         std::mt19937 generator(2);
@@ -74,10 +80,12 @@ void bench(std::size_t m, int threads)
             if (CpuFeatures::hasAvx512Vnni())
                 avx512 = std::min(avx512, time(false));
         }
-        std::printf("threads %2d  %zu inputs x %s:  AVX2 %7.1f ms %6.0f GOP/s", threads, m, shape.name, avx2 * 1e3,
-                    operations / avx2 / 1e9);
+        const double bytes = static_cast<double>(w.codes.size() + 2 * w.scales.size() + 2 * w.biases.size());
+        std::printf("threads %2d  %zu inputs x %s:  AVX2 %7.2f ms %6.0f GOP/s %5.1f GB/s", threads, m, shape.name,
+                    avx2 * 1e3, operations / avx2 / 1e9, bytes / avx2 / 1e9);
         if (CpuFeatures::hasAvx512Vnni())
-            std::printf("   AVX-512 %7.1f ms %6.0f GOP/s", avx512 * 1e3, operations / avx512 / 1e9);
+            std::printf("   AVX-512 %7.2f ms %6.0f GOP/s %5.1f GB/s", avx512 * 1e3, operations / avx512 / 1e9,
+                        bytes / avx512 / 1e9);
         std::printf("\n");
     }
 }

@@ -132,13 +132,14 @@ void DecoderStep::addLayer(std::size_t layer)
                            prepareHeads(cache_->keys(layer) + position_ * keyValueWidth, c.keyValueHeadCount, headDim,
                                         l.keyNorm, c.rmsNormEps, *rope_);
                        }});
-    // Attention, a head per item; query head h reads key/value head h / group.
-    phases_.push_back({c.headCount,
+    // Attention, a key/value head per item with the query heads that read it.
+    phases_.push_back({c.keyValueHeadCount,
                        [this, &c, layer, headDim, keyValueWidth](std::size_t head) {
-                           const std::size_t column = head / (c.headCount / c.keyValueHeadCount) * headDim;
-                           Attention::oneQuery(queries_.data() + head * headDim, cache_->keys(layer) + column,
-                                               cache_->values(layer) + column, position_ + 1, keyValueWidth, headDim,
-                                               attended_.data() + head * headDim);
+                           const std::size_t group = c.headCount / c.keyValueHeadCount;
+                           const std::size_t column = head * headDim;
+                           Attention::queryGroup(queries_.data() + group * column, group, cache_->keys(layer) + column,
+                                                 cache_->values(layer) + column, position_ + 1, keyValueWidth, headDim,
+                                                 attended_.data() + group * column);
                        },
                        [this] { rounded_.quantize(pool_, attended_.data(), 1, attended_.size()); }});
     phases_.push_back(

@@ -67,16 +67,26 @@ void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCou
 void Attention::oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount,
                          std::size_t keyStride, std::size_t headWidth, float* out)
 {
+    queryGroup(query, 1, keys, values, keyCount, keyStride, headWidth, out);
+}
+
+void Attention::queryGroup(const float* queries, std::size_t group, const float* keys, const float* values,
+                           std::size_t keyCount, std::size_t keyStride, std::size_t headWidth, float* out)
+{
     thread_local std::vector<float> scores;
-    scores.resize(keyCount);
+    scores.resize(group * keyCount);
     const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
-    const auto* q = reinterpret_cast<const std::uint8_t*>(query);
     for (std::size_t j = 0; j < keyCount; ++j)
-        scores[j] = VectorKernels::dot(WeightType::F32, q, keys + j * keyStride, headWidth) * scale;
-    VectorKernels::softmax(scores.data(), keyCount);
-    std::fill(out, out + headWidth, 0.0f);
+        for (std::size_t h = 0; h < group; ++h) {
+            const auto* q = reinterpret_cast<const std::uint8_t*>(queries + h * headWidth);
+            scores[h * keyCount + j] = VectorKernels::dot(WeightType::F32, q, keys + j * keyStride, headWidth) * scale;
+        }
+    for (std::size_t h = 0; h < group; ++h)
+        VectorKernels::softmax(scores.data() + h * keyCount, keyCount);
+    std::fill(out, out + group * headWidth, 0.0f);
     for (std::size_t j = 0; j < keyCount; ++j)
-        VectorKernels::addScaled(out, values + j * keyStride, scores[j], headWidth);
+        for (std::size_t h = 0; h < group; ++h)
+            VectorKernels::addScaled(out + h * headWidth, values + j * keyStride, scores[h * keyCount + j], headWidth);
 }
 
 } // namespace TensorKernels

@@ -35,6 +35,10 @@ void run(ThreadPool& pool, const float* queries, std::size_t queryCount, const f
 // the step of decoding one token, where the caller spreads the heads over its threads.
 void oneQuery(const float* query, const float* keys, const float* values, std::size_t keyCount, std::size_t keyStride,
               std::size_t headWidth, float* out);
+// oneQuery for the `group` query heads that share one key/value head, their queries and
+// results side by side (headWidth apart): each key and value row is read once for all.
+void queryGroup(const float* queries, std::size_t group, const float* keys, const float* values, std::size_t keyCount,
+                std::size_t keyStride, std::size_t headWidth, float* out);
 
 } // namespace Attention
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::size_t groupSize = GroupQuantizedMatrix::groupSize;
 constexpr std::size_t groupBytes = GroupQuantizedMatrix::groupBytes;
-// About one row of a 2048-wide matrix ahead: far enough to hide the memory's latency.
-constexpr std::size_t prefetchBytes = 1024;
+// About four rows of a 2048-wide matrix ahead: far enough to hide the memory's latency.
+constexpr std::size_t prefetchBytes = 4096;
 
 __attribute__((target("avx2,fma"))) inline float horizontalSum(__m256 v)
 {

@@ -117,6 +117,21 @@ TEST(Attention, OneQueryOfOneHeadEqualsTheWholeAttention)
         EXPECT_NEAR(single[i], whole[i], 1e-5) << i;
 }
 
+TEST(Attention, AGroupOfQueriesSharingAKeyValueHeadEqualsEachQueryAlone)
+{
+    const std::size_t group = 3;
+    const std::size_t keys = 13;
+    const std::size_t stride = 40; // the group's head among others in the cache's rows
+    const auto q = randomFloats(group * 16, 1);
+    const auto k = randomFloats(keys * stride, 2);
+    const auto v = randomFloats(keys * stride, 3);
+    std::vector<float> together(group * 16), alone(group * 16);
+    Attention::queryGroup(q.data(), group, k.data() + 8, v.data() + 8, keys, stride, 16, together.data());
+    for (std::size_t h = 0; h < group; ++h)
+        Attention::oneQuery(q.data() + h * 16, k.data() + 8, v.data() + 8, keys, stride, 16, alone.data() + h * 16);
+    EXPECT_EQ(together, alone);
+}
+
 TEST_P(BothKernels, HalfKeyValuesAttendLikeTheFloatAttentionWithinHalfRounding)
 {
     ThreadPool pool(2);
