@@ -113,6 +113,8 @@ void streamRows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, st
                 std::size_t count, float* out)
 {
 #if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx512Vnni())
+        return Avx512::groupQuantizedRows(w, a, input, first, count, out);
     if (CpuFeatures::hasAvx2())
         return Avx2::groupQuantizedRows(w, a, input, first, count, out);
 #endif

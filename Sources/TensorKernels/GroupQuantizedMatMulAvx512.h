@@ -3,6 +3,7 @@
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/GroupQuantizedMatrix.h"
 #include "TensorKernels/InterleavedActivations.h"
+#include "TensorKernels/QuantizedActivations.h"
 
 #include <cstddef>
 
@@ -18,6 +19,12 @@ namespace TensorKernels::Avx512 {
 // CpuFeatures::hasAvx512Vnni().
 void groupQuantizedTiles(const GroupQuantizedMatrix& w, const InterleavedActivations& a, std::size_t first,
                          std::size_t count, float* out, std::size_t outStride);
+
+// out[k] = W[first + k] . input row `input` of a, for k < count, as the AVX2 kernel of the
+// same name computes it: 16 groups at a time, their scales combined with the input's in
+// one register, each pair of groups a pair of 8-bit dot product instructions.
+void groupQuantizedRows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, std::size_t input,
+                        std::size_t first, std::size_t count, float* out);
 
 } // namespace TensorKernels::Avx512
 

@@ -202,10 +202,10 @@ TEST_P(GroupQuantizedKernels, ProductsStayWithinTheInputRoundingOfTheExactProduc
         std::size_t rows, cols, m;
         ScaleType type;
     } cases[] = {
-        {37, 64, 1, ScaleType::BF16},   {64, 192, 1, ScaleType::F16}, {9, 128, 2, ScaleType::BF16},
-        {33, 128, 3, ScaleType::F16},   {7, 64, 4, ScaleType::BF16},  {35, 256, 5, ScaleType::BF16},
-        {130, 128, 70, ScaleType::F16}, {3, 512, 9, ScaleType::BF16}, {13, 320, 16, ScaleType::BF16},
-        {7, 576, 33, ScaleType::F16},
+        {37, 64, 1, ScaleType::BF16},   {64, 192, 1, ScaleType::F16},   {9, 128, 2, ScaleType::BF16},
+        {33, 128, 3, ScaleType::F16},   {7, 64, 4, ScaleType::BF16},    {35, 256, 5, ScaleType::BF16},
+        {130, 128, 70, ScaleType::F16}, {3, 512, 9, ScaleType::BF16},   {13, 320, 16, ScaleType::BF16},
+        {7, 576, 33, ScaleType::F16},   {20, 1152, 1, ScaleType::BF16}, {9, 2048, 2, ScaleType::F16},
     };
     for (const Case& c : cases) {
         const RandomMatrix w(c.rows, c.cols, c.type, static_cast<unsigned>(c.rows * 7 + c.m));
@@ -249,25 +249,27 @@ TEST(GroupQuantizedMatMul, VectorAndPortableKernelsAgree)
     if (!CpuFeatures::hasAvx2())
         GTEST_SKIP() << "no AVX2 on this machine";
     ThreadPool pool(2);
-    const RandomMatrix w(45, 320, ScaleType::BF16, 11);
-    for (const std::size_t m : {1u, 2u, 3u, 6u, 16u, 67u}) {
-        const std::vector<float> x = randomFloats(m * 320, 5);
-        std::vector<float> widest(m * 45);
-        std::vector<float> avx2(m * 45);
-        std::vector<float> portable(m * 45);
-        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, widest.data());
-        CpuFeatures::forceAvx2(true);
-        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, avx2.data());
-        CpuFeatures::forceAvx2(false);
-        CpuFeatures::forcePortable(true);
-        GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, portable.data());
-        CpuFeatures::forcePortable(false);
-        for (std::size_t i = 0; i < portable.size(); ++i) {
-            const float tolerance = 1e-5f * (1.0f + std::fabs(portable[i]));
-            ASSERT_NEAR(avx2[i], portable[i], tolerance) << "m=" << m << " i=" << i;
-            ASSERT_NEAR(widest[i], portable[i], tolerance) << "m=" << m << " i=" << i;
+    // 5 groups a row, then 17: the wider kernels take 16 groups at a time.
+    for (const std::size_t cols : {320u, 1088u})
+        for (const std::size_t m : {1u, 2u, 3u, 6u, 16u, 67u}) {
+            const RandomMatrix w(45, cols, ScaleType::BF16, 11);
+            const std::vector<float> x = randomFloats(m * cols, 5);
+            std::vector<float> widest(m * 45);
+            std::vector<float> avx2(m * 45);
+            std::vector<float> portable(m * 45);
+            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, widest.data());
+            CpuFeatures::forceAvx2(true);
+            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, avx2.data());
+            CpuFeatures::forceAvx2(false);
+            CpuFeatures::forcePortable(true);
+            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, portable.data());
+            CpuFeatures::forcePortable(false);
+            for (std::size_t i = 0; i < portable.size(); ++i) {
+                const float tolerance = 1e-5f * (1.0f + std::fabs(portable[i]));
+                ASSERT_NEAR(avx2[i], portable[i], tolerance) << cols << " m=" << m << " i=" << i;
+                ASSERT_NEAR(widest[i], portable[i], tolerance) << cols << " m=" << m << " i=" << i;
+            }
         }
-    }
 }
 
 TEST(GroupQuantizedMatMul, SeveralProductsInOneJobEqualSeparateProducts)
