@@ -15,8 +15,11 @@ using namespace TensorKernels;
 namespace {
 
 // Parts per thread of a projection: enough to even out the threads, few enough that each
-// part streams a long run of rows.
+// part streams a long run of rows. The vocabulary projection, many times larger than the
+// others, takes more: its last parts end the step, and while they run the other threads
+// wait, past their short spin asleep, to be woken for the next token.
 constexpr std::size_t partsPerThread = 3;
+constexpr std::size_t vocabularyPartsPerThread = 12;
 constexpr std::size_t smallestPart = 16;
 
 } // namespace
@@ -37,9 +40,9 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
     buildPhases();
 }
 
-DecoderStep::Rows DecoderStep::split(std::size_t rows) const
+DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread) const
 {
-    const std::size_t parts = partsPerThread * static_cast<std::size_t>(pool_.size());
+    const std::size_t parts = perThread * static_cast<std::size_t>(pool_.size());
     return {rows, std::max(smallestPart, (rows + parts - 1) / parts)};
 }
 
@@ -68,7 +71,7 @@ void DecoderStep::buildPhases()
     for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer)
         addLayer(layer);
     phases_.back().after = [this] { normalize(model_.decoderNorm.gamma, model_.decoderNorm.beta); };
-    const Rows vocabulary = split(model_.tokenEmbedding.rows);
+    const Rows vocabulary = split(model_.tokenEmbedding.rows, vocabularyPartsPerThread);
     phases_.push_back({vocabulary.items(),
                        [this, vocabulary](std::size_t item) {
                            const std::size_t first = item * vocabulary.perItem;
@@ -92,7 +95,7 @@ void DecoderStep::addLayer(std::size_t layer)
     const TransformerBlock& block = model_.decoderBlocks[layer];
     const std::size_t w = width_;
     const std::size_t headWidth = w / heads_;
-    const Rows square = split(w);
+    const Rows square = split(w, partsPerThread);
 
     // Rows of a projection of input_/quantized_ (or `from`), with the bias added, then
     // `finish` applied to the part: out[first..first+count).
@@ -149,7 +152,7 @@ void DecoderStep::addLayer(std::size_t layer)
                        [this, &block] { normalize(block.mlpNorm.gamma, block.mlpNorm.beta); }});
 
     // Feed-forward: GELU on the wide layer, then back into the residual.
-    const Rows wide = split(4 * w);
+    const Rows wide = split(4 * w, partsPerThread);
     phases_.push_back({wide.items(),
                        projection(block.mlpUp, wide, input_.data(),
                                   [this](std::size_t first, const float* part, std::size_t n) {

@@ -43,7 +43,7 @@ private:
         std::size_t items() const { return (rows + perItem - 1) / perItem; }
     };
 
-    Rows split(std::size_t rows) const;
+    Rows split(std::size_t rows, std::size_t perThread) const;
     void buildPhases();
     void addLayer(std::size_t layer);
     // out[0, count) = rows [first, first + count) of a projection of `from` (quantized_ for
