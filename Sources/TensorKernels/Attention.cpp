@@ -1,5 +1,7 @@
 #include "TensorKernels/Attention.h"
 
+#include "TensorKernels/AttentionAvx2.h"
+#include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Gemm.h"
 #include "TensorKernels/ThreadPool.h"
 #include "TensorKernels/VectorKernels.h"
@@ -83,6 +85,10 @@ void Attention::queryGroup(const float* queries, std::size_t group, const float*
         }
     for (std::size_t h = 0; h < group; ++h)
         VectorKernels::softmax(scores.data() + h * keyCount, keyCount);
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2() && headWidth % Avx2::weightedSumColumns == 0)
+        return Avx2::weightedSum(scores.data(), group, values, keyCount, keyStride, headWidth, out);
+#endif
     std::fill(out, out + group * headWidth, 0.0f);
     for (std::size_t j = 0; j < keyCount; ++j)
         for (std::size_t h = 0; h < group; ++h)

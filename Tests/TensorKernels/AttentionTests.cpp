@@ -117,19 +117,29 @@ TEST(Attention, OneQueryOfOneHeadEqualsTheWholeAttention)
         EXPECT_NEAR(single[i], whole[i], 1e-5) << i;
 }
 
-TEST(Attention, AGroupOfQueriesSharingAKeyValueHeadEqualsEachQueryAlone)
+TEST(Attention, AGroupOfQueriesSharingAKeyValueHeadEqualsEachQueryAloneOnThePortableKernels)
 {
-    const std::size_t group = 3;
-    const std::size_t keys = 13;
-    const std::size_t stride = 40; // the group's head among others in the cache's rows
-    const auto q = randomFloats(group * 16, 1);
-    const auto k = randomFloats(keys * stride, 2);
-    const auto v = randomFloats(keys * stride, 3);
-    std::vector<float> together(group * 16), alone(group * 16);
-    Attention::queryGroup(q.data(), group, k.data() + 8, v.data() + 8, keys, stride, 16, together.data());
-    for (std::size_t h = 0; h < group; ++h)
-        Attention::oneQuery(q.data() + h * 16, k.data() + 8, v.data() + 8, keys, stride, 16, alone.data() + h * 16);
-    EXPECT_EQ(together, alone);
+    // Head widths of 64 and more take the vector kernel's runs of 64 columns.
+    const struct {
+        std::size_t group, keys, headWidth;
+    } cases[] = {{3, 13, 16}, {2, 37, 128}, {1, 5, 64}};
+    for (const auto& c : cases) {
+        const std::size_t stride = 3 * c.headWidth; // the group's head among others in the cache's rows
+        const auto q = randomFloats(c.group * c.headWidth, 1);
+        const auto k = randomFloats(c.keys * stride, 2);
+        const auto v = randomFloats(c.keys * stride, 3);
+        const std::size_t column = c.headWidth;
+        std::vector<float> together(c.group * c.headWidth), alone(c.group * c.headWidth);
+        Attention::queryGroup(q.data(), c.group, k.data() + column, v.data() + column, c.keys, stride, c.headWidth,
+                              together.data());
+        CpuFeatures::forcePortable(true);
+        for (std::size_t h = 0; h < c.group; ++h)
+            Attention::oneQuery(q.data() + h * c.headWidth, k.data() + column, v.data() + column, c.keys, stride,
+                                c.headWidth, alone.data() + h * c.headWidth);
+        CpuFeatures::forcePortable(false);
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            EXPECT_NEAR(together[i], alone[i], 1e-5f) << c.headWidth << " " << i;
+    }
 }
 
 TEST_P(BothKernels, HalfKeyValuesAttendLikeTheFloatAttentionWithinHalfRounding)
