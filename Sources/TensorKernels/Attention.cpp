@@ -18,6 +18,36 @@ namespace {
 constexpr std::size_t queriesPerTask = 256;
 constexpr std::size_t serialWorkLimit = 1 << 18;
 
+// scores[h * keyCount + j] = scale * query h . key j, for the group's heads.
+void scoresOf(const float* queries, std::size_t group, const float* keys, std::size_t keyCount, std::size_t keyStride,
+              std::size_t headWidth, float scale, float* scores)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2() && headWidth % Avx2::scoreColumns == 0)
+        return Avx2::scores(queries, group, keys, keyCount, keyStride, headWidth, scale, scores);
+#endif
+    for (std::size_t j = 0; j < keyCount; ++j)
+        for (std::size_t h = 0; h < group; ++h) {
+            const auto* q = reinterpret_cast<const std::uint8_t*>(queries + h * headWidth);
+            scores[h * keyCount + j] = VectorKernels::dot(WeightType::F32, q, keys + j * keyStride, headWidth) * scale;
+        }
+}
+
+// out[h] = sum over j of weights[h * keyCount + j] * value j, for the group's heads.
+void weightedSum(const float* weights, std::size_t group, const float* values, std::size_t keyCount,
+                 std::size_t valueStride, std::size_t headWidth, float* out)
+{
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2() && headWidth % Avx2::weightedSumColumns == 0)
+        return Avx2::weightedSum(weights, group, values, keyCount, valueStride, headWidth, out);
+#endif
+    std::fill(out, out + group * headWidth, 0.0f);
+    for (std::size_t j = 0; j < keyCount; ++j)
+        for (std::size_t h = 0; h < group; ++h)
+            VectorKernels::addScaled(out + h * headWidth, values + j * valueStride, weights[h * keyCount + j],
+                                     headWidth);
+}
+
 } // namespace
 
 void Attention::run(ThreadPool& pool, const float* queries, std::size_t queryCount, const float* keys,
@@ -78,21 +108,10 @@ void Attention::queryGroup(const float* queries, std::size_t group, const float*
     thread_local std::vector<float> scores;
     scores.resize(group * keyCount);
     const float scale = 1.0f / std::sqrt(static_cast<float>(headWidth));
-    for (std::size_t j = 0; j < keyCount; ++j)
-        for (std::size_t h = 0; h < group; ++h) {
-            const auto* q = reinterpret_cast<const std::uint8_t*>(queries + h * headWidth);
-            scores[h * keyCount + j] = VectorKernels::dot(WeightType::F32, q, keys + j * keyStride, headWidth) * scale;
-        }
+    scoresOf(queries, group, keys, keyCount, keyStride, headWidth, scale, scores.data());
     for (std::size_t h = 0; h < group; ++h)
         VectorKernels::softmax(scores.data() + h * keyCount, keyCount);
-#if TENSORKERNELS_X86
-    if (CpuFeatures::hasAvx2() && headWidth % Avx2::weightedSumColumns == 0)
-        return Avx2::weightedSum(scores.data(), group, values, keyCount, keyStride, headWidth, out);
-#endif
-    std::fill(out, out + group * headWidth, 0.0f);
-    for (std::size_t j = 0; j < keyCount; ++j)
-        for (std::size_t h = 0; h < group; ++h)
-            VectorKernels::addScaled(out + h * headWidth, values + j * keyStride, scores[h * keyCount + j], headWidth);
+    weightedSum(scores.data(), group, values, keyCount, keyStride, headWidth, out);
 }
 
 } // namespace TensorKernels

@@ -6,6 +6,55 @@
 
 namespace TensorKernels {
 
+namespace {
+
+constexpr std::size_t positionsPerRound = 8;
+
+// The eight sums of the eight registers side by side.
+__attribute__((target("avx2"))) inline __m256 sumsOf(const __m256 (&v)[positionsPerRound])
+{
+    const __m256 quads = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
+    const __m256 quadsHigh = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
+    return _mm256_add_ps(_mm256_permute2f128_ps(quads, quadsHigh, 0x20),
+                         _mm256_permute2f128_ps(quads, quadsHigh, 0x31));
+}
+
+__attribute__((target("avx2,fma"))) float dot(const float* a, const float* b, std::size_t n)
+{
+    __m256 sum = _mm256_setzero_ps();
+    for (std::size_t c = 0; c < n; c += 8)
+        sum = _mm256_fmadd_ps(_mm256_loadu_ps(a + c), _mm256_loadu_ps(b + c), sum);
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    return _mm_cvtss_f32(_mm_add_ss(s, _mm_movehdup_ps(s)));
+}
+
+} // namespace
+
+__attribute__((target("avx2,fma"))) void Avx2::scores(const float* queries, std::size_t group, const float* keys,
+                                                      std::size_t keyCount, std::size_t keyStride,
+                                                      std::size_t headWidth, float scale, float* scores)
+{
+    const __m256 scales = _mm256_set1_ps(scale);
+    std::size_t j = 0;
+    for (; j + positionsPerRound <= keyCount; j += positionsPerRound)
+        for (std::size_t h = 0; h < group; ++h) {
+            const float* q = queries + h * headWidth;
+            __m256 sums[positionsPerRound];
+            for (std::size_t k = 0; k < positionsPerRound; ++k)
+                sums[k] = _mm256_setzero_ps();
+            for (std::size_t c = 0; c < headWidth; c += scoreColumns) {
+                const __m256 query = _mm256_loadu_ps(q + c);
+                for (std::size_t k = 0; k < positionsPerRound; ++k)
+                    sums[k] = _mm256_fmadd_ps(query, _mm256_loadu_ps(keys + (j + k) * keyStride + c), sums[k]);
+            }
+            _mm256_storeu_ps(scores + h * keyCount + j, _mm256_mul_ps(sumsOf(sums), scales));
+        }
+    for (; j < keyCount; ++j)
+        for (std::size_t h = 0; h < group; ++h)
+            scores[h * keyCount + j] = dot(queries + h * headWidth, keys + j * keyStride, headWidth) * scale;
+}
+
 __attribute__((target("avx2,fma"))) void Avx2::weightedSum(const float* weights, std::size_t group, const float* values,
                                                            std::size_t keyCount, std::size_t valueStride,
                                                            std::size_t headWidth, float* out)

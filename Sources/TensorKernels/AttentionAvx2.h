@@ -9,6 +9,14 @@
 namespace TensorKernels::Avx2 {
 
 constexpr std::size_t weightedSumColumns = 64;
+constexpr std::size_t scoreColumns = 8;
+
+// scores[h * keyCount + j] = scale * queries[h * headWidth, +headWidth) . keys[j * keyStride,
+// +headWidth), for the `group` heads that read the same keys; headWidth a multiple of
+// scoreColumns. Eight positions at a time, their eight sums gathered into one register by
+// a single round of horizontal adds, each key row read once for the group.
+void scores(const float* queries, std::size_t group, const float* keys, std::size_t keyCount, std::size_t keyStride,
+            std::size_t headWidth, float scale, float* scores);
 
 // out[h * headWidth + c] = sum over j < keyCount of weights[h * keyCount + j] *
 // values[j * valueStride + c], for the `group` heads that read the same values;
