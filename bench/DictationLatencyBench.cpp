@@ -189,6 +189,8 @@ struct Sample {
     // Characters of the recognised and of the inserted text.
     qsizetype recognised = 0;
     qsizetype inserted = 0;
+    // The program's page faults from the key's release to the text in the field.
+    long pageFaults = 0;
 };
 
 // The program with settings, data and logs in a folder of its own.
@@ -254,6 +256,15 @@ public:
     const QStringList& output() const { return output_; }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
 
+    // Minor page faults so far: each is a page of memory the program writes for the first time.
+    long pageFaults() const
+    {
+        const QByteArray stat = contents(QStringLiteral("/proc/%1/stat").arg(process_.processId()));
+        // The fields after the command's name: state, ppid, pgrp, session, tty, tpgid, flags, minflt.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 7 ? fields[7].toLong() : 0;
+    }
+
     QJsonObject lastHistoryEntry() const
     {
         const QJsonArray entries =
@@ -316,10 +327,12 @@ public:
         QThread::msleep(300);
         keys_.release(rightAlt);
         const auto released = Clock::now();
+        const long faults = program_.pageFaults();
         if (!waitFor([&] { return !target_.plainText().isEmpty(); }, timeLimitMilliseconds))
             fail("no text arrived in the field\n" + program_.output().join('\n'));
         Sample sample;
         sample.total = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
+        sample.pageFaults = program_.pageFaults() - faults;
         waitFor([&] { return traced() > timings; }, 5000);
         sample.stages = stagesOf(program_.output().filter("Zeiten (ms):").constLast());
         // The next dictation starts once this one has put the clipboard back and its panel is gone.
@@ -353,6 +366,7 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
     std::vector<double> totals;
     std::map<QString, std::vector<double>> stages;
     std::vector<double> inserted;
+    std::vector<double> pageFaults;
     for (const Sample& s : samples) {
         totals.push_back(s.total);
         for (const auto& [name, ms] : s.stages)
@@ -360,6 +374,7 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
         stages["Einfügen"].push_back(s.total - s.stages.at("bis zum Einfügen"));
         stages["other"].push_back(s.stages.at("Erkennung") - s.stages.at("Encoder") - s.stages.at("Decoder"));
         inserted.push_back(double(s.inserted));
+        pageFaults.push_back(double(s.pageFaults));
     }
     const double total = median(totals);
     const auto share = [&](const QString& name) {
@@ -367,13 +382,14 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
         return QStringLiteral("%1 ms %2%").arg(ms, 6, 'f', 0).arg(100.0 * ms / total, 3, 'f', 0);
     };
     std::printf("%-14s %3s  %-3s  %7.0f ms | prep %s | encoder %s | decoder %s | other recognition %4.0f ms | %s %s | "
-                "paste %s | characters recognised %lld, inserted %.0f\n",
+                "paste %s | characters recognised %lld, inserted %.0f | page faults %.0f\n",
                 qPrintable(c.modelName), c.threads > 0 ? qPrintable(QString::number(c.threads)) : "all",
                 c.polish ? "on" : "off", total, qPrintable(share("Vorbereitung")), qPrintable(share("Encoder")),
                 qPrintable(share("Decoder")), median(stages["other"]), c.polish ? "language model" : "clean-up",
                 qPrintable(share(c.polish ? QStringLiteral("Sprachmodell") : QStringLiteral("Bereinigung"))),
                 qPrintable(share("Einfügen")),
-                samples.empty() ? 0LL : static_cast<long long>(samples.front().recognised), median(inserted));
+                samples.empty() ? 0LL : static_cast<long long>(samples.front().recognised), median(inserted),
+                median(pageFaults));
     std::fflush(stdout);
 }
 

@@ -1,4 +1,5 @@
 #include "Base/BuildInfo.h"
+#include "EllowmarchApp/AllocatorPolicy.h"
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
@@ -14,6 +15,7 @@ constexpr int exitGraceMilliseconds = 3000;
 
 int main(int argc, char** argv)
 {
+    AllocatorPolicy::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(BuildInfo::displayName));
     // No display name of its own: Qt would append it to every window title that does not end
