@@ -79,11 +79,16 @@ void LogFileStore::write(const LogEntry& entry)
     rotateIfNeeded();
     QFile file(path_);
     const bool isNew = !file.exists();
-    if (!file.open(QIODevice::Append))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return;
     if (isNew)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(toJsonLine(entry));
+    QByteArray line = toJsonLine(entry);
+    // A write cut short (the program killed, the disk full) leaves a line without its end;
+    // this entry starts a line of its own rather than joining that one and being lost with it.
+    if (char last = '\n'; file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+        line.prepend('\n');
+    file.write(line);
 }
 
 void LogFileStore::rotateIfNeeded()

@@ -48,4 +48,23 @@ TEST(LogFileStore, RotatesAndStillReadsTheRotatedPart)
     EXPECT_LT(entries.size(), 12u);
 }
 
+TEST(LogFileStore, AnEntryAfterALineCutShortIsKept)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Ellowmarch.log");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"level":"error","subsystem":"s","pid":1,"message":"whole"})"
+               "\n"
+               R"({"level":"error","subsystem":"s","pid":1,"mess)");
+    file.close();
+
+    LogFileStore store(path, 1 << 20, false);
+    store.write({QDateTime::currentDateTimeUtc(), LogLevel::error, "s", "c", 1, "after the cut"});
+    const auto entries = store.read({"s", 1, {}, {}, 100});
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "whole");
+    EXPECT_EQ(entries[1].message, "after the cut");
+}
+
 } // namespace
