@@ -158,6 +158,28 @@ TEST_F(HubClientTest, CachedFilesAreNotFetchedAgainAndServeWithoutTheHub)
     EXPECT_EQ(failureKind([&] { client().snapshot("org/other", "main", {}); }), HubError::Kind::httpStatus);
 }
 
+// The refs files are shared with the hub's other clients: without the hub, a ref is followed
+// only when it names a commit, never to another folder of the cache.
+TEST_F(HubClientTest, OfflineARefThatNamesNoCommitIsNotFollowed)
+{
+    const QString snapshot = client().snapshot("org/model", "main", {"*.bin"});
+    const HubClient offline(QStringLiteral("http://127.0.0.1:9"), cache_.path());
+    const auto writeRef = [&](const QByteArray& contents) {
+        QFile ref(cache_.filePath("models--org--model/refs/main"));
+        ASSERT_TRUE(ref.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ref.write(contents);
+    };
+    const QByteArray commit = commit_.toLatin1();
+    for (const QByteArray& contents : {QByteArray(), QByteArray(".."), QByteArray("../../models--org--model"),
+                                       commit + "/..", commit.left(39), QByteArray(30, ' ') + commit}) {
+        writeRef(contents);
+        EXPECT_EQ(failureKind([&] { offline.snapshot("org/model", "main", {}); }), HubError::Kind::network)
+            << contents.toStdString();
+    }
+    writeRef(" " + commit + "\n");
+    EXPECT_EQ(offline.snapshot("org/model", "main", {"*.bin"}), snapshot);
+}
+
 TEST_F(HubClientTest, DownloadsNamedFilesIntoAFolder)
 {
     const QStringList paths = client().download(
