@@ -1,4 +1,4 @@
-#include "EllowmarchApp/UrlRouter.h"
+#include "EllowmarchApp/Routing/UrlRouter.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EllowmarchApp/UrlCommand.h"
+#include "EllowmarchApp/Routing/UrlCommand.h"
 
 #include <QStringList>
 #include <optional>
