@@ -2,6 +2,10 @@
 
 #include "Platform/MediaDecodingError.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,6 +13,14 @@ extern "C" {
 
 namespace {
 constexpr int ioBufferSize = 64 * 1024;
+
+// Containers whose entries are other files or addresses, which the reader refuses to open:
+// they give no sound of their own, and a live playlist waits for its next entries forever.
+bool isPlaylist(const AVInputFormat& container)
+{
+    static constexpr std::array<std::string_view, 4> playlists = {"concat", "dash", "hls", "imf"};
+    return std::find(playlists.begin(), playlists.end(), std::string_view(container.name)) != playlists.end();
+}
 
 QString errorText(int error)
 {
@@ -33,22 +45,30 @@ void FFmpegAudioReader::open(const QString& path)
         if (!io_)
             av_free(buffer);
     }
-    AVFormatContext* format = avformat_alloc_context();
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    if (!io_ || !format || !packet_ || !frame_) {
-        avformat_free_context(format);
+    if (!io_ || !packet_ || !frame_)
         fail(AVERROR(ENOMEM));
-    }
+    // The path only lends its extension to the format probe; nothing opens it by name.
+    const QByteArray name = path.toUtf8();
+    const AVInputFormat* container = nullptr;
+    if (int error = av_probe_input_buffer2(io_.get(), &container, name.constData(), nullptr, 0, 0); error < 0)
+        fail(error);
+    if (isPlaylist(*container))
+        throw MediaDecodingError(MediaDecodingError::Kind::unreadable,
+                                 QStringLiteral("Playlists and lists of other files cannot be read"));
+
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        fail(AVERROR(ENOMEM));
     format->pb = io_.get();
     // Containers that name other files (playlists, concatenations, segment lists) open them
     // through io_open or, for nested containers, through protocols: refuse both.
     format->io_open = &refuseOpen;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "none", 0);
-    // The path only lends its extension to the format probe; nothing opens it by name.
     // A failed open frees the format context.
-    const int opened = avformat_open_input(&format, path.toUtf8().constData(), nullptr, &options);
+    const int opened = avformat_open_input(&format, name.constData(), container, &options);
     av_dict_free(&options);
     format_.reset(format);
     if (opened < 0)

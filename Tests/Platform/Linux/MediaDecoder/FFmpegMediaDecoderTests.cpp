@@ -119,6 +119,9 @@ protected:
         else if (name == "playlist.m3u8")
             writeFile(path, "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + file("speech.wav").toUtf8()
                                 + "\n#EXT-X-ENDLIST\n");
+        else if (name == "live.m3u8")
+            writeFile(path,
+                      "#EXTM3U\n#EXT-X-TARGETDURATION:1000\n#EXTINF:1000,\n" + file("speech.wav").toUtf8() + "\n");
         else if (name == "list.ffconcat")
             writeFile(path, "ffconcat version 1.0\nfile " + file("speech.wav").toUtf8() + "\n");
     }
@@ -187,9 +190,9 @@ TEST_F(MediaDecoderTest, FilesWithoutSoundOrNotMediaFailWithTheirReason)
 {
     using Kind = MediaDecodingError::Kind;
     const std::vector<std::pair<QString, Kind>> cases = {
-        {"silent.mp4", Kind::noAudio},       {"header-only.wav", Kind::noAudio},  {"notes.mp3", Kind::unreadable},
-        {"empty.mp3", Kind::unreadable},     {"missing.wav", Kind::unreadable},   {".", Kind::unreadable},
-        {"playlist.m3u8", Kind::unreadable}, {"list.ffconcat", Kind::unreadable},
+        {"silent.mp4", Kind::noAudio},       {"header-only.wav", Kind::noAudio}, {"notes.mp3", Kind::unreadable},
+        {"empty.mp3", Kind::unreadable},     {"missing.wav", Kind::unreadable},  {".", Kind::unreadable},
+        {"playlist.m3u8", Kind::unreadable}, {"live.m3u8", Kind::unreadable},    {"list.ffconcat", Kind::unreadable},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(failure(file(name)), kind) << name.toStdString();
