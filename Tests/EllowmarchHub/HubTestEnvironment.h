@@ -56,6 +56,8 @@ protected:
         AppBlacklistManager::setShared(&blocklist);
         GlobalHotKeyCenter::setShared(&hotKeys);
     }
+    // A view that the test closed cancelled its tasks; each ends on the scheduler's next pass.
+    void TearDown() override { scheduler.runUntilIdle(); }
     ~HubTestEnvironment() override
     {
         GlobalHotKeyCenter::setShared(nullptr);

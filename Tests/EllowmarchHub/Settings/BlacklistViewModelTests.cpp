@@ -45,7 +45,9 @@ TEST_F(BlacklistViewModelTest, TypedIdentifierIsAddedTrimmedAndTheFieldCleared)
 TEST_F(BlacklistViewModelTest, BuiltInEntriesCanAllBeRemoved)
 {
     EXPECT_EQ(model.blacklistedApps().size(), 4);
-    for (const QString& entry : model.blacklistedApps())
+    // A copy: each removal replaces the model's list.
+    const QStringList entries = model.blacklistedApps();
+    for (const QString& entry : entries)
         model.remove(entry);
     EXPECT_TRUE(model.blacklistedApps().isEmpty());
     EXPECT_EQ(defaults.stringList(key), QStringList());

@@ -28,6 +28,8 @@ protected:
         PreferredLanguages::setOverride(QStringList{"en"});
         workspace.setFrontmostApplication(application("ellowmarch", "Ellowmarch"));
     }
+    // The view models the test made cancelled their polling; it ends on the scheduler's next pass.
+    void TearDown() override { scheduler.runUntilIdle(); }
     ~StyleStudioTest() override { PreferredLanguages::setOverride(std::nullopt); }
 
     VirtualScheduler scheduler;
