@@ -6,16 +6,22 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 namespace {
 // Progress is reported in steps of at least this share of the file.
 constexpr double progressStep = 0.01;
+// Containers take the sizes of their tables and tags from the file, and a few hundred bytes
+// can ask for gigabytes. The largest block a real recording needs, the index of a day of
+// audio, is a fraction of this.
+constexpr size_t maximumBlockSize = 256 * 1024 * 1024;
 } // namespace
 
 FFmpegMediaDecoder::FFmpegMediaDecoder()
 {
     av_log_set_level(AV_LOG_FATAL);
+    av_max_alloc(maximumBlockSize);
 }
 
 std::vector<float> FFmpegMediaDecoder::decode(const QString& path, int sampleRate, const Progress& progress,

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +48,27 @@ std::vector<float> reference(const QString& path)
     std::vector<float> samples(size_t(raw.size()) / sizeof(float));
     std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
     return samples;
+}
+
+// A WAV file of a few dozen bytes whose list of tags names a title of 400 MB.
+QByteArray wavWithHugeTag()
+{
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const QByteArray pcm8BitMono8kHz = QByteArray::fromHex("01000100401f0000401f000001000800");
+    return "RIFF" + le32(0x7ffffff0) + "WAVE" + "fmt " + le32(16) + pcm8BitMono8kHz + "LIST" + le32(0x7ffffff0) + "INFO"
+           + "INAM" + le32(400 << 20) + "title";
+}
+
+// The most memory the test program has held at once, in kilobytes.
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 double level(const std::vector<float>& samples)
@@ -122,6 +145,8 @@ protected:
         else if (name == "live.m3u8")
             writeFile(path,
                       "#EXTM3U\n#EXT-X-TARGETDURATION:1000\n#EXTINF:1000,\n" + file("speech.wav").toUtf8() + "\n");
+        else if (name == "huge-tag.wav")
+            writeFile(path, wavWithHugeTag());
         else if (name == "list.ffconcat")
             writeFile(path, "ffconcat version 1.0\nfile " + file("speech.wav").toUtf8() + "\n");
     }
@@ -202,6 +227,14 @@ TEST_F(MediaDecoderTest, FilesWithoutSoundOrNotMediaFailWithTheirReason)
     } catch (const MediaDecodingError& error) {
         EXPECT_EQ(error.message(), "No such file or directory");
     }
+}
+
+TEST_F(MediaDecoderTest, ASizeTheFileCannotHoldIsNotAllocated)
+{
+    const QString path = file("huge-tag.wav");
+    const long before = peakResidentKilobytes();
+    EXPECT_EQ(failure(path), MediaDecodingError::Kind::unreadable);
+    EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
 }
 
 TEST_F(MediaDecoderTest, ProgressRisesToTheEndAndAStopEndsTheDecoding)
