@@ -19,7 +19,8 @@ template <typename T> struct AlignedAllocator {
     template <typename U> AlignedAllocator(const AlignedAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
-    void deallocate(T* p, std::size_t n) noexcept { ::operator delete(p, n * sizeof(T), alignment); }
+    // The unsized delete: clang builds without sized deallocation, where the sized one is missing.
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, alignment); }
 
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... Args> void construct(U* p, Args&&... args)
