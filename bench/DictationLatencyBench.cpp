@@ -6,7 +6,9 @@
 // to warm it up, then dictates the 5-s clip of 20 words --runs times; the table shows the
 // median time from the key's release to the text in the field, and the median of each stage
 // the program traces ("Zeiten (ms): ..."). Paste is what remains: the key's way to the
-// program, the paste and the field taking the text.
+// program, the paste and the field taking the text. Each row ends with the program's page
+// faults per dictation (a page written for the first time; on virtual machines each costs
+// tens of microseconds) and the time of the first dictation, which the medians leave out.
 //
 // The random speech models say the clip's sentence of 20 words, token for token, as a real one
 // would, whatever they hear.
@@ -48,6 +50,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cblas.h>
 
 #include <algorithm>
 #include <chrono>
@@ -361,7 +364,8 @@ QList<int> parseList(const QString& text, const std::function<int(const QString&
     return values;
 }
 
-void printRow(const Configuration& c, const std::vector<Sample>& samples)
+// first: the first dictation after the model was loaded, which the medians leave out.
+void printRow(const Configuration& c, const std::vector<Sample>& samples, const Sample& first)
 {
     std::vector<double> totals;
     std::map<QString, std::vector<double>> stages;
@@ -382,14 +386,15 @@ void printRow(const Configuration& c, const std::vector<Sample>& samples)
         return QStringLiteral("%1 ms %2%").arg(ms, 6, 'f', 0).arg(100.0 * ms / total, 3, 'f', 0);
     };
     std::printf("%-14s %3s  %-3s  %7.0f ms | prep %s | encoder %s | decoder %s | other recognition %4.0f ms | %s %s | "
-                "paste %s | characters recognised %lld, inserted %.0f | page faults %.0f\n",
+                "paste %s | characters recognised %lld, inserted %.0f | page faults %.0f | first dictation %.0f ms, "
+                "%ld page faults\n",
                 qPrintable(c.modelName), c.threads > 0 ? qPrintable(QString::number(c.threads)) : "all",
                 c.polish ? "on" : "off", total, qPrintable(share("Vorbereitung")), qPrintable(share("Encoder")),
                 qPrintable(share("Decoder")), median(stages["other"]), c.polish ? "language model" : "clean-up",
                 qPrintable(share(c.polish ? QStringLiteral("Sprachmodell") : QStringLiteral("Bereinigung"))),
                 qPrintable(share("Einfügen")),
                 samples.empty() ? 0LL : static_cast<long long>(samples.front().recognised), median(inserted),
-                median(pageFaults));
+                median(pageFaults), first.total, first.pageFaults);
     std::fflush(stdout);
 }
 
@@ -430,6 +435,11 @@ int run(const QStringList& arguments)
 
     std::printf("key release to text in the field, median of %d dictations of %.0f s; %d hardware threads\n", runs,
                 clipSeconds, TensorKernels::ThreadPool::hardwareThreads());
+    // The environment may pin OpenBLAS to older kernels than the processor runs (the program
+    // inherits it); the encoder's products take about half the time with AVX-512 kernels.
+    const QString pinned = qEnvironmentVariable("OPENBLAS_CORETYPE");
+    std::printf("OpenBLAS kernels: %s%s\n", openblas_get_corename(),
+                pinned.isEmpty() ? "" : qPrintable(" (OPENBLAS_CORETYPE=" + pinned + " in the environment)"));
     for (const QString& name : models) {
         const WhisperModelVariant variant =
             name == "base" ? WhisperModelVariant::base : WhisperModelVariant::largeV3Turbo;
@@ -446,11 +456,11 @@ int run(const QStringList& arguments)
                     fail("the speech model did not load\n" + program.output().join('\n'));
                 XTestInjector keys;
                 Dictation dictation(program, target, keys, clip, micSink);
-                dictation.once(600000);
+                const Sample first = dictation.once(600000);
                 std::vector<Sample> samples;
                 for (int i = 0; i < runs; ++i)
                     samples.push_back(dictation.once(120000));
-                printRow(configuration, samples);
+                printRow(configuration, samples, first);
             }
         }
     }
