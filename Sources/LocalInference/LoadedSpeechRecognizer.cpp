@@ -12,8 +12,10 @@ LoadedSpeechRecognizer::LoadedSpeechRecognizer(std::shared_ptr<const SpeechRecog
 
 std::shared_ptr<const WhisperRecognizer> LoadedSpeechRecognizer::load(const QString& modelFile)
 {
-    return std::make_shared<LoadedSpeechRecognizer>(
-        SpeechRecognizer::SpeechRecognizer::load(QFile::encodeName(modelFile).toStdString()));
+    auto recognizer = SpeechRecognizer::SpeechRecognizer::load(QFile::encodeName(modelFile).toStdString());
+    // Loaded means ready to transcribe: the first dictation should not be the slowest.
+    recognizer->prewarm();
+    return std::make_shared<LoadedSpeechRecognizer>(std::move(recognizer));
 }
 
 SpeechRecognizer::LanguageDetection LoadedSpeechRecognizer::detectLanguage(const std::vector<float>& samples) const

@@ -13,8 +13,9 @@ class SpeechRecognizer;
 // sized to the machine.
 class LoadedSpeechRecognizer : public WhisperRecognizer {
 public:
-    // Reads and checks the whole file (slow: call it on a worker thread). Throws
-    // SpeechRecognizer::SpeechRecognizerError for a file that is not a usable model.
+    // Reads and checks the whole file and prewarms the recogniser (slow: call it on a worker
+    // thread). Throws SpeechRecognizer::SpeechRecognizerError for a file that is not a usable
+    // model.
     static std::shared_ptr<const WhisperRecognizer> load(const QString& modelFile);
 
     explicit LoadedSpeechRecognizer(std::shared_ptr<const SpeechRecognizer::SpeechRecognizer> recognizer);

@@ -155,4 +155,15 @@ std::vector<TranscriptionResult> SpeechRecognizer::transcribe(const std::vector<
     return results;
 }
 
+void SpeechRecognizer::prewarm() const
+{
+    DecodingOptions options;
+    if (const std::vector<std::string> codes = languageCodes(); !codes.empty())
+        options.language = codes.front();
+    // The start sequence together, then one step of a single token: both ways of decoding.
+    options.sampleLength = 2;
+    options.suppressBlank = false;
+    transcribe(std::vector<float>(sampleRate, 0.0f), options);
+}
+
 } // namespace SpeechRecognizer

@@ -48,6 +48,10 @@ public:
     // One result per 30-s window that holds speech.
     std::vector<TranscriptionResult> transcribe(const std::vector<float>& samples,
                                                 const DecodingOptions& options) const;
+    // Transcribes a second of silence, two tokens long, so that the first real transcription
+    // finds the threads' buffers and the memory of its activations in place instead of
+    // taking a page fault for each page of them.
+    void prewarm() const;
 
     // None when the model file carries no vocabulary.
     const Tokenizers::WhisperTokenizer* tokenizer() const { return tokenizer_.get(); }

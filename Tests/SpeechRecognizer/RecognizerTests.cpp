@@ -330,6 +330,18 @@ TEST(SpeechRecognizer, LargeV3LayoutHas128MelBinsAndOneHundredLanguages)
     EXPECT_EQ(results[0].language, "yue");
 }
 
+TEST(SpeechRecognizer, PrewarmingLeavesLaterTranscriptionsAsTheyWouldHaveBeen)
+{
+    const auto r = recognizer(WeightType::Q8_0);
+    const auto before = r->transcribe(SyntheticModel::goldenAudio(), inLanguage("de", 3));
+    r->prewarm();
+    const auto after = r->transcribe(SyntheticModel::goldenAudio(), inLanguage("de", 3));
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].tokens, before[0].tokens);
+    EXPECT_EQ(after[0].averageLogProbability, before[0].averageLogProbability);
+}
+
 TEST(SpeechRecognizer, ASyntheticModelSaysItsTranscriptWhateverItHears)
 {
     // Both control-token layouts: left to itself, a random model of the large-v3 layout
