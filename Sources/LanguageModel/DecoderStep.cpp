@@ -18,6 +18,10 @@ namespace {
 // Parts per thread of a projection: enough to even out the threads, few enough that each
 // part streams a long run of rows.
 constexpr std::size_t partsPerThread = 3;
+// The output head is many times larger than a layer's projections: with three parts a
+// thread, each of its last parts would stream for about half a millisecond while the other
+// threads wait for it to end the step.
+constexpr std::size_t vocabularyPartsPerThread = 16;
 constexpr std::size_t smallestPart = 16;
 
 // Each head of `heads` heads side by side normalised on its own and turned to its
@@ -51,9 +55,9 @@ DecoderStep::DecoderStep(ThreadPool& pool, const ModelWeights& weights)
     buildPhases();
 }
 
-DecoderStep::Rows DecoderStep::split(std::size_t rows) const
+DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread) const
 {
-    const std::size_t parts = partsPerThread * static_cast<std::size_t>(pool_.size());
+    const std::size_t parts = perThread * static_cast<std::size_t>(pool_.size());
     return {rows, std::max(smallestPart, (rows + parts - 1) / parts)};
 }
 
@@ -81,7 +85,7 @@ void DecoderStep::buildPhases()
     for (std::size_t layer = 0; layer < weights_.layers.size(); ++layer)
         addLayer(layer);
     phases_.back().after = [this] { normalize(weights_.finalNorm); };
-    const Rows vocabulary = split(weights_.outputHead.rows);
+    const Rows vocabulary = split(weights_.outputHead.rows, vocabularyPartsPerThread);
     phases_.push_back({vocabulary.items(),
                        [this, vocabulary](std::size_t item) {
                            GroupQuantizedMatMul::rows(weights_.outputHead, rounded_, vocabulary.first(item),
@@ -96,10 +100,10 @@ void DecoderStep::addLayer(std::size_t layer)
     const DecoderLayer& l = weights_.layers[layer];
     const std::size_t headDim = c.headDim;
     const std::size_t keyValueWidth = c.keyValueHeadCount * headDim;
-    const Rows queryRows = split(l.query.rows);
-    const Rows keyValueRows = split(keyValueWidth);
-    const Rows hiddenRows = split(c.hiddenSize);
-    const Rows wideRows = split(c.intermediateSize);
+    const Rows queryRows = split(l.query.rows, partsPerThread);
+    const Rows keyValueRows = split(keyValueWidth, partsPerThread);
+    const Rows hiddenRows = split(c.hiddenSize, partsPerThread);
+    const Rows wideRows = split(c.intermediateSize, partsPerThread);
 
     // Rows of a projection of the rounded input added to the residual stream.
     const auto intoResidual = [this](const GroupQuantizedMatrix& w, Rows rows) {

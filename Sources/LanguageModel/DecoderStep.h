@@ -36,7 +36,8 @@ private:
         std::size_t count(std::size_t item) const;
     };
 
-    Rows split(std::size_t rows) const;
+    // perThread parts for each thread of the pool.
+    Rows split(std::size_t rows, std::size_t perThread) const;
     void buildPhases();
     void addLayer(std::size_t layer);
     // The input of the next projections: the residual stream normalised, then rounded.
