@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 // Reads any text as one of the program's own URLs. What it gives is ignored or a command
 // whose tab, when it names one, is one of the hub's tabs; a text longer than the limit is
@@ -18,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || (!showsHub && !command->hubTab.isEmpty()))
             std::abort();
     }
-    const qsizetype schemeLength = UrlRouter::scheme.size();
     if (text.startsWith(UrlRouter::scheme + u':', Qt::CaseInsensitive)) {
         QString upper = text;
-        upper.replace(0, schemeLength, UrlRouter::scheme.toUpper());
+        upper.replace(0, UrlRouter::scheme.size(), UrlRouter::scheme.toUpper());
         if (UrlRouter::route(upper) != command)
             std::abort();
     }
