@@ -9,6 +9,15 @@
 #include <thread>
 #include <vector>
 
+// The sanitizers bring allocators of their own in place of glibc's, whose policy this is.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_ALLOCATOR
+#endif
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_ALLOCATOR
+#endif
+
 namespace {
 
 constexpr std::size_t pageSize = 4096;
@@ -40,6 +49,9 @@ long runLayer()
 
 TEST(AllocatorPolicy, LaterDictationsWriteTheirActivationsWithoutPageFaultsOnAnyWorkerThread)
 {
+#ifdef SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "glibc's allocator is not the one in use";
+#endif
     AllocatorPolicy::keepFreedMemory();
     // Each dictation runs on one of several idle worker threads, not always the same one.
     std::array<long, 3> faults{};
