@@ -24,6 +24,17 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
+struct ModelContainer::Workspace {
+    Workspace(const ModelWeights& weights, TensorKernels::ThreadPool& pool)
+        : network(weights, pool),
+          cache(weights.config().layerCount, weights.config().keyValueHeadCount * weights.config().headDim)
+    {
+    }
+
+    Transformer network;
+    KeyValueCache cache;
+};
+
 ModelContainer::ModelContainer(std::unique_ptr<const ModelWeights> weights, Tokenizers::PretrainedTokenizer tokenizer,
                                const Options& options)
     : weights_(std::move(weights)),
@@ -63,13 +74,40 @@ std::vector<int> ModelContainer::prepare(std::string_view system, std::string_vi
 GenerationInfo ModelContainer::generate(std::span<const int> prompt, const GenerationParameters& parameters,
                                         const std::function<void(std::string_view)>& onText, std::stop_token stop) const
 {
-    GenerationInfo info;
-    info.promptTokens = prompt.size();
     if (prompt.empty())
         throw ModelError("The language model got an empty prompt.");
-    Transformer network(*weights_, *pool_);
-    KeyValueCache cache(weights_->config().layerCount,
-                        weights_->config().keyValueHeadCount * weights_->config().headDim);
+    std::unique_ptr<Workspace> workspace = takeWorkspace();
+    const GenerationInfo info = generate(*workspace, prompt, parameters, onText, std::move(stop));
+    keepWorkspace(std::move(workspace));
+    return info;
+}
+
+std::unique_ptr<ModelContainer::Workspace> ModelContainer::takeWorkspace() const
+{
+    {
+        const std::lock_guard lock(workspaceMutex_);
+        if (spareWorkspace_)
+            return std::move(spareWorkspace_);
+    }
+    return std::make_unique<Workspace>(*weights_, *pool_);
+}
+
+void ModelContainer::keepWorkspace(std::unique_ptr<Workspace> workspace) const
+{
+    const std::lock_guard lock(workspaceMutex_);
+    if (!spareWorkspace_)
+        spareWorkspace_ = std::move(workspace);
+}
+
+GenerationInfo ModelContainer::generate(Workspace& workspace, std::span<const int> prompt,
+                                        const GenerationParameters& parameters,
+                                        const std::function<void(std::string_view)>& onText, std::stop_token stop) const
+{
+    GenerationInfo info;
+    info.promptTokens = prompt.size();
+    Transformer& network = workspace.network;
+    KeyValueCache& cache = workspace.cache;
+    cache.resize(0);
     cache.reserve(prompt.size() + parameters.maxTokens);
 
     const auto promptStart = std::chrono::steady_clock::now();

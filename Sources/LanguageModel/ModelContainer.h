@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <stop_token>
@@ -57,13 +58,25 @@ public:
     TensorKernels::ThreadPool& pool() const { return *pool_; }
 
 private:
+    struct Workspace;
+
     ModelContainer(std::unique_ptr<const ModelWeights> weights, Tokenizers::PretrainedTokenizer tokenizer,
                    const Options& options);
+
+    GenerationInfo generate(Workspace& workspace, std::span<const int> prompt, const GenerationParameters& parameters,
+                            const std::function<void(std::string_view)>& onText, std::stop_token stop) const;
+    // The last generation's network buffers and cache are kept for the next one, which then
+    // writes into pages that are already mapped instead of faulting in a hundred megabytes
+    // anew; a generation that finds them taken by another makes its own.
+    std::unique_ptr<Workspace> takeWorkspace() const;
+    void keepWorkspace(std::unique_ptr<Workspace> workspace) const;
 
     std::unique_ptr<const ModelWeights> weights_;
     Tokenizers::PretrainedTokenizer tokenizer_;
     std::set<int> endTokens_;
     std::unique_ptr<TensorKernels::ThreadPool> pool_;
+    mutable std::mutex workspaceMutex_;
+    mutable std::unique_ptr<Workspace> spareWorkspace_;
 };
 
 } // namespace LanguageModel

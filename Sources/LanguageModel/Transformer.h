@@ -20,7 +20,8 @@ class ModelWeights;
 // attention with per-head query/key norms and rotate-half rotary positions, SwiGLU
 // feed-forward), final norm and the output head. Batched over the tokens of a call, so a
 // prompt goes through the matrix-matrix kernels; a single token streams the weights in one
-// job of the pool (DecoderStep). One network per generation: it keeps the step's buffers.
+// job of the pool (DecoderStep). A network serves one generation at a time: it keeps the
+// step's buffers.
 class Transformer {
 public:
     enum class Logits { lastToken, everyToken };

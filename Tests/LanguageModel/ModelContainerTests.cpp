@@ -151,6 +151,11 @@ TEST_F(Container, AStopRequestEndsTheGenerationBeforeTheNextStep)
     EXPECT_EQ(info.stop, GenerationInfo::Stop::cancelled);
     EXPECT_LT(info.generatedTokens, 20u);
     EXPECT_EQ(pieces, 0);
+
+    // The cancelled generations leave nothing behind for the next one.
+    std::string text;
+    model->generate(prompt, argMax(12), [&](std::string_view piece) { text += piece; });
+    EXPECT_EQ(text, model->tokenizer().tokenizer().decode(greedy(*model, prompt, 12), true));
 }
 
 TEST_F(Container, RefusesATokenizerLargerThanTheModel)
