@@ -31,6 +31,7 @@
 #include "ModelHub/Testing/LoopbackHub.h"
 #include "Platform/KeyCodeTable.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/Linux/ProgramEnvironment.h"
 #include "Support/Linux/TargetWindow.h"
 #include "Support/Linux/XTestInjector.h"
 #include "Support/TestData.h"
@@ -216,17 +217,8 @@ public:
             // No prompt before the start sequence: the speech model ends its text at a fixed position.
             settings.setStringList(SettingsKeys::personalDictionary, {});
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-            environment.insert(folder, home_.filePath(folder));
-        const QString runtime = home_.filePath("XDG_RUNTIME_DIR");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("HF_ENDPOINT", hubEndpoint);
+        QProcessEnvironment environment = ProgramEnvironment::inHome(home_, hubEndpoint);
         environment.insert("HF_HUB_CACHE", hubCache);
-        environment.insert("LANGUAGE", "en_US");
-        environment.insert("ELLOWMARCH_TRACE", "1");
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {

@@ -3,6 +3,7 @@
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/KeyCodeTable.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/Linux/ProgramEnvironment.h"
 #include "Support/Linux/ProgramWindowsOnScreen.h"
 #include "Support/Linux/TargetWindow.h"
 #include "Support/Linux/XTestInjector.h"
@@ -134,19 +135,8 @@ class RunningProgram {
 public:
     explicit RunningProgram(const QTemporaryDir& home)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-            environment.insert(folder, home.filePath(folder));
-        // A runtime folder of its own, so that no other running program takes this launch.
-        const QString runtime = home.filePath("XDG_RUNTIME_DIR");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert("XDG_RUNTIME_DIR", runtime);
         // Nothing is fetched: the model is in place, and tests never reach the network.
-        environment.insert("HF_ENDPOINT", "http://127.0.0.1:9");
-        environment.insert("LANGUAGE", "en_US");
-        environment.insert("ELLOWMARCH_TRACE", "1");
-        process_.setProcessEnvironment(environment);
+        process_.setProcessEnvironment(ProgramEnvironment::inHome(home, "http://127.0.0.1:9"));
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
     }
