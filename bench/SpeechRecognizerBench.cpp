@@ -14,6 +14,7 @@
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
 #include "BenchSupport.h"
 
+#include "SpeechRecognizer/GreedyDecoder.h"
 #include "SpeechRecognizer/LogMelSpectrogram.h"
 #include "SpeechRecognizer/SpeechRecognizer.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
@@ -243,24 +244,23 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
         const std::vector<int> start = {special.startOfTranscript, special.firstLanguage, special.transcribe,
                                         special.noTimestamps};
         WhisperDecoder decoder(pool, model);
+        // Greedy decoding with the end of text suppressed, so a window runs to its length.
+        DecodingOptions greedy;
+        greedy.suppressTokens = {special.endOfText};
+        const auto window = [&](int tokens) {
+            greedy.sampleLength = tokens;
+            GreedyDecoder::decode(decoder, special, greedy, special.firstLanguage);
+        };
         // The decoding stage of a 5-s dictation: cross-attention keys and values, the start
         // sequence, then one token at a time.
         const double stage = bestOf(3, [&] {
             decoder.setAudio(encoded, positions);
-            decoder.decode(start, {start.size() - 1});
-            for (int i = 0; i < dictationTokens; ++i)
-                decoder.decode({1000 + i}, {0});
+            window(dictationTokens);
         });
-        decoder.setAudio(encoded, positions);
-        decoder.decode(start, {start.size() - 1});
-        const int steps = 16;
-        int token = 1000;
-        const double perToken = bestOf(5,
-                                       [&] {
-                                           for (int i = 0; i < steps; ++i)
-                                               decoder.decode({token++}, {0});
-                                       })
-                                / steps;
+        // Per token what greedy decoding pays, the step and the choice of the next token: the
+        // difference between windows of 8 and 40 tokens.
+        const int fewer = 8, more = 40;
+        const double perToken = (bestOf(5, [&] { window(more); }) - bestOf(5, [&] { window(fewer); })) / (more - fewer);
         const double bandwidth = decoderBytesPerToken(model, positions) / perToken / 1e9;
         std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s streamed  %3.0f%% of bandwidth  "
                     "5-s stage %6.1f ms (encoder %6.1f ms)\n",

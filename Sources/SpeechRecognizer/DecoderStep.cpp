@@ -7,6 +7,8 @@
 #include "TensorKernels/VectorKernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace SpeechRecognizer {
 
@@ -21,6 +23,7 @@ namespace {
 constexpr std::size_t partsPerThread = 3;
 constexpr std::size_t vocabularyPartsPerThread = 12;
 constexpr std::size_t smallestPart = 16;
+constexpr float suppressedLogit = -std::numeric_limits<float>::infinity();
 
 } // namespace
 
@@ -46,17 +49,52 @@ DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread) co
     return {rows, std::max(smallestPart, (rows + parts - 1) / parts)};
 }
 
-const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::size_t position, const Caches& caches)
+const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::size_t position, const Caches& caches,
+                                           std::span<const int> suppressed)
 {
     x_ = x;
     position_ = position;
     caches_ = caches;
+    suppressed_ = suppressed;
     for (auto& parts : headParts_)
         parts.store(0, std::memory_order_relaxed);
     const auto& first = model_.decoderBlocks.front().selfAttention.norm;
     normalize(first.gamma, first.beta);
     pool_.run(phases_);
     return logits_;
+}
+
+DecoderStep::Choice DecoderStep::choice() const
+{
+    const PartSummary* best = &parts_.front();
+    for (const PartSummary& part : parts_)
+        if (part.maximum > best->maximum)
+            best = &part;
+    double normaliser = 0.0;
+    for (const PartSummary& part : parts_)
+        if (part.normaliser > 0.0f)
+            normaliser += part.normaliser * std::exp(static_cast<double>(part.maximum) - best->maximum);
+    return {static_cast<int>(best->best), -std::log(normaliser)};
+}
+
+void DecoderStep::suppressAndSummarise(std::size_t item, std::size_t first, std::size_t count)
+{
+    const auto end = first + count;
+    for (auto token = std::lower_bound(suppressed_.begin(), suppressed_.end(), static_cast<int>(first));
+         token != suppressed_.end() && static_cast<std::size_t>(*token) < end; ++token)
+        logits_[static_cast<std::size_t>(*token)] = suppressedLogit;
+    const float* logits = logits_.data() + first;
+    const auto best = static_cast<std::size_t>(std::max_element(logits, logits + count) - logits);
+    if (logits[best] == suppressedLogit) {
+        parts_[item] = {first + best, suppressedLogit, 0.0f};
+        return;
+    }
+    // The softmax of the part leaves its normaliser in the probability of its largest
+    // logit: exp(0) / sum.
+    thread_local std::vector<float> probabilities;
+    probabilities.assign(logits, logits + count);
+    VectorKernels::softmax(probabilities.data(), count);
+    parts_[item] = {first + best, logits[best], 1.0f / probabilities[best]};
 }
 
 void DecoderStep::normalize(const std::vector<float>& gamma, const std::vector<float>& beta)
@@ -72,12 +110,14 @@ void DecoderStep::buildPhases()
         addLayer(layer);
     phases_.back().after = [this] { normalize(model_.decoderNorm.gamma, model_.decoderNorm.beta); };
     const Rows vocabulary = split(model_.tokenEmbedding.rows, vocabularyPartsPerThread);
+    parts_.resize(vocabulary.items());
     phases_.push_back({vocabulary.items(),
                        [this, vocabulary](std::size_t item) {
                            const std::size_t first = item * vocabulary.perItem;
                            const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
                            MatMul::rows(model_.tokenEmbedding, input_.data(), quantized_, first, count,
                                         logits_.data() + first);
+                           suppressAndSummarise(item, first, count);
                        },
                        {}});
 }

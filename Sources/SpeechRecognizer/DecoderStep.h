@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace SpeechRecognizer {
@@ -18,9 +19,17 @@ class WhisperModel;
 // split by heads, each head's attention in the phase that projects its query, with the
 // normalisations and the quantisation of the next input in the steps between phases. The
 // threads meet once per token instead of several times per layer, six phases a layer, and
-// the vocabulary projection streams its rows in a few large parts per thread.
+// the vocabulary projection streams its rows in a few large parts per thread. Each of those
+// parts also finds its largest logit and its share of the softmax normaliser while its
+// logits are in cache, so the choice of the next token costs a pass over the parts alone.
 class DecoderStep {
 public:
+    // The most likely token of the last step's logits and its natural-log probability.
+    struct Choice {
+        int token;
+        double logProbability;
+    };
+
     // The caches the step reads and appends to, owned by the decoder: per layer
     // [textContext x width] self-attention keys and values, and the cross-attention ones.
     struct Caches {
@@ -32,8 +41,12 @@ public:
     DecoderStep(TensorKernels::ThreadPool& pool, const WhisperModel& model);
 
     // The logits after the token whose embedding plus position is x, at position `position`
-    // of the caches, which gain its keys and values.
-    const std::vector<float>& run(const std::vector<float>& x, std::size_t position, const Caches& caches);
+    // of the caches, which gain its keys and values. The suppressed tokens, ascending and in
+    // the vocabulary, get logits of -inf.
+    const std::vector<float>& run(const std::vector<float>& x, std::size_t position, const Caches& caches,
+                                  std::span<const int> suppressed);
+    // The best of the last run's logits, the suppressed ones excluded; the first on a tie.
+    Choice choice() const;
 
 private:
     // A projection's rows in parts for the phase items.
@@ -41,6 +54,14 @@ private:
         std::size_t rows;
         std::size_t perItem;
         std::size_t items() const { return (rows + perItem - 1) / perItem; }
+    };
+
+    // A part of the vocabulary's logits: its largest, where that is, and the sum of
+    // exp(logit - maximum) over the part.
+    struct PartSummary {
+        std::size_t best;
+        float maximum;
+        float normaliser;
     };
 
     Rows split(std::size_t rows, std::size_t perThread) const;
@@ -52,6 +73,7 @@ private:
                  float* out) const;
     // The normalised residual as the input of the next projections.
     void normalize(const std::vector<float>& gamma, const std::vector<float>& beta);
+    void suppressAndSummarise(std::size_t item, std::size_t first, std::size_t count);
 
     TensorKernels::ThreadPool& pool_;
     const WhisperModel& model_;
@@ -61,6 +83,7 @@ private:
 
     std::size_t position_ = 0;
     Caches caches_{};
+    std::span<const int> suppressed_;
     std::vector<float> x_;                  // the residual stream
     std::vector<float> input_;              // the input of the open projections
     TensorKernels::QuantizedRow quantized_; // the same, rounded for the integer products
@@ -70,6 +93,7 @@ private:
     std::vector<float> attended_;
     std::vector<float> hidden_;
     std::vector<float> logits_;
+    std::vector<PartSummary> parts_;
 };
 
 } // namespace SpeechRecognizer

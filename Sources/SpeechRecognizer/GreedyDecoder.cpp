@@ -15,7 +15,7 @@ using namespace TensorKernels;
 namespace {
 
 constexpr int blankToken = 220; // " " in the text vocabulary
-constexpr float suppressed = -std::numeric_limits<float>::infinity();
+constexpr float suppressedLogit = -std::numeric_limits<float>::infinity();
 
 // log(sum(exp(x))) in double precision, for the few language logits.
 double logSumExp(const float* x, std::size_t n)
@@ -27,20 +27,14 @@ double logSumExp(const float* x, std::size_t n)
     return maximum + std::log(sum);
 }
 
-// Probabilities over the whole vocabulary through the vector softmax: this runs once per
-// decoded token, over some 52,000 logits.
+// Probabilities over the whole vocabulary through the vector softmax, for the first step,
+// whose logits come from the start sequence.
 const std::vector<float>& probabilities(const std::vector<float>& logits, std::size_t first, std::size_t count)
 {
     thread_local std::vector<float> p;
     p.assign(logits.begin() + static_cast<long>(first), logits.begin() + static_cast<long>(first + count));
     VectorKernels::softmax(p.data(), p.size());
     return p;
-}
-
-void suppress(std::vector<float>& logits, int token)
-{
-    if (token >= 0 && static_cast<std::size_t>(token) < logits.size())
-        logits[static_cast<std::size_t>(token)] = suppressed;
 }
 
 std::vector<int> startSequence(const Tokenizers::WhisperSpecialTokens& special, const DecodingOptions& options,
@@ -62,6 +56,18 @@ std::vector<int> startSequence(const Tokenizers::WhisperSpecialTokens& special, 
 
 } // namespace
 
+std::vector<int> GreedyDecoder::suppressedTokens(const Tokenizers::WhisperSpecialTokens& special,
+                                                 const DecodingOptions& options, std::size_t vocabulary)
+{
+    std::vector<int> tokens = {special.transcribe,      special.translate, special.startOfTranscript,
+                               special.startOfPrevious, special.startOfLm, special.noSpeech};
+    tokens.insert(tokens.end(), options.suppressTokens.begin(), options.suppressTokens.end());
+    std::erase_if(tokens, [&](int token) { return token < 0 || static_cast<std::size_t>(token) >= vocabulary; });
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    return tokens;
+}
+
 WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
                                      const DecodingOptions& options, int languageToken)
 {
@@ -75,28 +81,25 @@ WindowDecoding GreedyDecoder::decode(WhisperDecoder& decoder, const Tokenizers::
     result.noSpeechProbability = probabilities(logits, 0, vocabulary)[static_cast<std::size_t>(special.noSpeech)];
     logits.erase(logits.begin(), logits.begin() + static_cast<long>(vocabulary));
 
-    const int always[] = {special.transcribe,      special.translate, special.startOfTranscript,
-                          special.startOfPrevious, special.startOfLm, special.noSpeech};
-    std::size_t generated = 0;
-    for (;;) {
-        for (int token : always)
-            suppress(logits, token);
-        for (int token : options.suppressTokens)
-            suppress(logits, token);
-        if (generated == 0 && options.suppressBlank) {
-            suppress(logits, blankToken);
-            suppress(logits, special.endOfText);
-        }
-        const auto best = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
-        result.sumLogProbability += std::log(probabilities(logits, 0, logits.size())[static_cast<std::size_t>(best)]);
-        ++generated;
-        if (best == special.endOfText)
-            break;
+    // The first token is neither a blank nor the end of text; every later one comes from a
+    // step that leaves the suppressed tokens out itself.
+    const std::vector<int> suppressed = suppressedTokens(special, options, vocabulary);
+    std::vector<int> firstSuppressed = suppressed;
+    if (options.suppressBlank)
+        firstSuppressed.insert(firstSuppressed.end(), {blankToken, special.endOfText});
+    for (int token : firstSuppressed)
+        logits[static_cast<std::size_t>(token)] = suppressedLogit;
+    int best = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+    result.sumLogProbability = std::log(probabilities(logits, 0, vocabulary)[static_cast<std::size_t>(best)]);
+
+    const auto sampleLength = static_cast<std::size_t>(std::max(options.sampleLength, 1));
+    for (std::size_t generated = 1; best != special.endOfText; ++generated) {
         result.tokens.push_back(best);
-        if (generated >= static_cast<std::size_t>(std::max(options.sampleLength, 1))
-            || decoder.length() >= decoder.capacity())
+        if (generated >= sampleLength || decoder.length() >= decoder.capacity())
             break;
-        logits = decoder.decode({best}, {0});
+        const DecoderStep::Choice next = decoder.next(best, suppressed);
+        best = next.token;
+        result.sumLogProbability += next.logProbability;
     }
     result.averageLogProbability = result.sumLogProbability / static_cast<double>(result.tokens.size() + 1);
     return result;

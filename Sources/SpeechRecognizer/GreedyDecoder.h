@@ -2,6 +2,7 @@
 
 #include "SpeechRecognizer/DecodingOptions.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Tokenizers {
@@ -27,6 +28,10 @@ namespace GreedyDecoder {
 
 WindowDecoding decode(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special,
                       const DecodingOptions& options, int languageToken);
+// The tokens suppressed at every step: the task and control tokens and the options' own,
+// ascending, those outside the vocabulary left out.
+std::vector<int> suppressedTokens(const Tokenizers::WhisperSpecialTokens& special, const DecodingOptions& options,
+                                  std::size_t vocabulary);
 // Natural-log probabilities of the language tokens after [sot], normalised over them.
 std::vector<float> languageLogProbabilities(WhisperDecoder& decoder, const Tokenizers::WhisperSpecialTokens& special);
 

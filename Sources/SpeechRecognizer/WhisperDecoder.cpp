@@ -50,14 +50,17 @@ void WhisperDecoder::setAudio(const std::vector<float>& encoded, std::size_t pos
     length_ = 0;
 }
 
-std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const std::vector<std::size_t>& rows)
+void WhisperDecoder::checkRoom(std::size_t count) const
 {
-    const std::size_t count = tokens.size();
     if (count == 0 || length_ + count > capacity())
         throw SpeechRecognizerError("The decoder's token context of " + std::to_string(capacity()) + " is full.");
+}
+
+std::vector<float> WhisperDecoder::embed(const std::vector<int>& tokens) const
+{
     const std::size_t vocabulary = model_.tokenEmbedding.rows;
-    std::vector<float> x(count * width_);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::vector<float> x(tokens.size() * width_);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] < 0 || static_cast<std::size_t>(tokens[i]) >= vocabulary)
             throw SpeechRecognizerError("The token " + std::to_string(tokens[i]) + " is not in the vocabulary.");
         float* row = x.data() + i * width_;
@@ -66,12 +69,32 @@ std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const 
         for (std::size_t c = 0; c < width_; ++c)
             row[c] += position[c];
     }
-    if (count == 1 && rows.size() == 1 && rows[0] == 0) {
-        const DecoderStep::Caches caches{&selfKeys_, &selfValues_, &crossHalves_};
-        std::vector<float> logits = step_.run(x, length_, caches);
-        ++length_;
-        return logits;
-    }
+    return x;
+}
+
+const std::vector<float>& WhisperDecoder::step(int token, std::span<const int> suppressed)
+{
+    checkRoom(1);
+    const DecoderStep::Caches caches{&selfKeys_, &selfValues_, &crossHalves_};
+    const std::vector<float>& logits = step_.run(embed({token}), length_, caches, suppressed);
+    ++length_;
+    return logits;
+}
+
+DecoderStep::Choice WhisperDecoder::next(int token, std::span<const int> suppressed)
+{
+    step(token, suppressed);
+    return step_.choice();
+}
+
+std::vector<float> WhisperDecoder::decode(const std::vector<int>& tokens, const std::vector<std::size_t>& rows)
+{
+    const std::size_t count = tokens.size();
+    if (count == 1 && rows.size() == 1 && rows[0] == 0)
+        return step(tokens[0], {});
+    checkRoom(count);
+    const std::size_t vocabulary = model_.tokenEmbedding.rows;
+    std::vector<float> x = embed(tokens);
     for (std::size_t l = 0; l < model_.decoderBlocks.size(); ++l) {
         selfAttention(l, x, count);
         crossAttention(l, x, count);

@@ -5,6 +5,7 @@
 #include "TensorKernels/HalfKeyValues.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace TensorKernels {
@@ -33,8 +34,16 @@ public:
     // Appends tokens to the cache and returns the logits [rows.size() x vocabulary] at
     // the given indices into `tokens`.
     std::vector<float> decode(const std::vector<int>& tokens, const std::vector<std::size_t>& rows);
+    // Appends one token and returns the most likely token to follow it, the suppressed ones
+    // (ascending, in the vocabulary) excluded, with its log-probability: what a greedy step
+    // needs, without a copy of the logits or a softmax over them.
+    DecoderStep::Choice next(int token, std::span<const int> suppressed);
 
 private:
+    void checkRoom(std::size_t count) const;
+    // The tokens' embeddings plus their positions after the cached ones.
+    std::vector<float> embed(const std::vector<int>& tokens) const;
+    const std::vector<float>& step(int token, std::span<const int> suppressed);
     TensorKernels::AttentionHeads heads() const;
     void selfAttention(std::size_t layer, std::vector<float>& x, std::size_t count);
     void crossAttention(std::size_t layer, std::vector<float>& x, std::size_t count);

@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <thread>
 
 namespace SpeechRecognizer {
@@ -191,6 +195,52 @@ TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)
     ASSERT_EQ(last.size(), full.size());
     for (std::size_t i = 0; i < full.size(); ++i)
         ASSERT_NEAR(last[i], full[i], 1e-3) << i;
+}
+
+TEST(WhisperDecoder, NextTokenIsTheBestOfTheLogitsWithoutTheSuppressedOnes)
+{
+    const auto r = recognizer(WeightType::Q8_0);
+    const std::vector<float> audio = SyntheticModel::goldenAudio();
+    const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
+    const std::vector<float> encoded = WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 256);
+    const int vocabulary = static_cast<int>(r->model().tokenEmbedding.rows);
+    // Per step the tokens left out, given the best token of the full logits: none, that
+    // one, the ends of the vocabulary, and whole parts of the projection.
+    const std::vector<std::function<std::vector<int>(int)>> suppressions = {
+        [](int) { return std::vector<int>{}; },
+        [](int best) { return std::vector<int>{best}; },
+        [&](int best) {
+            return std::vector<int>{0, best, vocabulary - 1};
+        },
+        [&](int best) {
+            std::vector<int> tokens(vocabulary / 2);
+            std::iota(tokens.begin(), tokens.end(), 0);
+            if (best >= vocabulary / 2)
+                tokens.push_back(best);
+            return tokens;
+        },
+    };
+    const std::vector<int> tokens = {sot, german, transcribe, noTimestamps, 400, 12345, 7, 50000, 220};
+    for (int threads : {1, 3}) {
+        ThreadPool pool(threads);
+        WhisperDecoder reference(pool, r->model()), stepwise(pool, r->model());
+        reference.setAudio(encoded, 256);
+        stepwise.setAudio(encoded, 256);
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            std::vector<float> logits = reference.decode({tokens[i]}, {0});
+            const int best = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+            const std::vector<int> suppressed = suppressions[i % suppressions.size()](best);
+            for (int token : suppressed)
+                logits[static_cast<std::size_t>(token)] = -std::numeric_limits<float>::infinity();
+            const auto expected = std::max_element(logits.begin(), logits.end());
+            double normaliser = 0.0;
+            for (float logit : logits)
+                normaliser += std::exp(static_cast<double>(logit) - *expected);
+            const DecoderStep::Choice choice = stepwise.next(tokens[i], suppressed);
+            EXPECT_EQ(choice.token, expected - logits.begin()) << threads << " threads, step " << i;
+            EXPECT_NEAR(choice.logProbability, -std::log(normaliser), 1e-5) << threads << " threads, step " << i;
+        }
+    }
 }
 
 TEST(SpeechRecognizer, AudioContextIsSizedToTheClip)
