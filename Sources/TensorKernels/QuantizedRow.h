@@ -9,8 +9,9 @@ namespace TensorKernels {
 // A row of activations quantised for the integer dot products with the block formats of
 // QuantBlocks.h: per block of 32 values a float scale d = max|x| / 127, the quants
 // q = round(x / d) in [-127, 127], and the exact float sum of the block (what the offset m
-// of Q4_1 and Q5_1 multiplies). The AVX2 and portable quantisers give the same quants and
-// scales; the sums agree within float rounding.
+// of Q4_1 and Q5_1 multiplies), and the sum of its quants (what kernels subtract that offset
+// one operand of their 8-bit products by 128). The AVX2 and portable quantisers give the
+// same quants, scales and quant sums; the float sums agree within float rounding.
 class QuantizedRow {
 public:
     // n must be a whole number of blocks.
@@ -20,11 +21,13 @@ public:
     const std::int8_t* quants() const { return quants_.data(); }
     const float* scales() const { return scales_.data(); }
     const float* sums() const { return sums_.data(); }
+    const std::int32_t* quantSums() const { return quantSums_.data(); }
 
 private:
     std::vector<std::int8_t> quants_;
     std::vector<float> scales_;
     std::vector<float> sums_;
+    std::vector<std::int32_t> quantSums_;
 };
 
 } // namespace TensorKernels

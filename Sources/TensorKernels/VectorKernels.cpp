@@ -6,6 +6,7 @@
 #include "TensorKernels/Quantization.h"
 #include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/VectorKernelsAvx2.h"
+#include "TensorKernels/VectorKernelsAvx512.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,8 @@ void VectorKernels::dot(WeightType type, const std::uint8_t* rows, std::size_t r
                         const QuantizedRow& x, float* out)
 {
 #if TENSORKERNELS_X86
+    if (type == WeightType::Q8_0 && CpuFeatures::hasAvx512Vnni())
+        return Avx512::dotQ8_0(rows, rowBytes, count, x, out);
     if (CpuFeatures::hasAvx2())
         return Avx2::dot(type, rows, rowBytes, count, x, out);
 #endif

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Per-vector maths. dot, softmax and layerNorm run AVX2/FMA/F16C code when CpuFeatures allows it
-// and a portable version otherwise; the two agree within float rounding.
+// and a portable version otherwise; the two agree within float rounding. The integer Q8_0
+// products run AVX-512 VNNI code where the machine has it.
 namespace TensorKernels {
 class QuantizedRow;
 }

@@ -233,7 +233,8 @@ __attribute__((target("avx2,fma,f16c"))) void dotRows(const std::uint8_t* rows, 
 }
 
 // One block of 32 floats to quants, scale and sum, as QuantizedRow defines them.
-__attribute__((target("avx2,fma"))) void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum)
+__attribute__((target("avx2,fma"))) void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum,
+                                                       std::int32_t& quantSum)
 {
     const __m256 v[4] = {_mm256_loadu_ps(x), _mm256_loadu_ps(x + 8), _mm256_loadu_ps(x + 16), _mm256_loadu_ps(x + 24)};
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -252,6 +253,11 @@ __attribute__((target("avx2,fma"))) void quantizeBlock(const float* x, std::int8
     const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(i[0], i[1]), _mm256_packs_epi32(i[2], i[3]));
     const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), ordered);
+    // Summed from the stored bytes, so the sum matches them even where the packs saturated.
+    const __m256i pairs = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_set1_epi8(1), ordered), _mm256_set1_epi16(1));
+    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    total = _mm_add_epi32(total, _mm_unpackhi_epi64(total, total));
+    quantSum = _mm_cvtsi128_si32(_mm_add_epi32(total, _mm_shuffle_epi32(total, 1)));
 }
 
 // exp with the Cephes range reduction and polynomial; relative error about 2e-7.
@@ -389,10 +395,12 @@ void Avx2::dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, 
     }
 }
 
-void Avx2::quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums)
+void Avx2::quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums,
+                       std::int32_t* quantSums)
 {
     for (std::size_t b = 0; b < blocks; ++b)
-        quantizeBlock(x + b * QuantBlocks::weights, quants + b * QuantBlocks::weights, scales[b], sums[b]);
+        quantizeBlock(x + b * QuantBlocks::weights, quants + b * QuantBlocks::weights, scales[b], sums[b],
+                      quantSums[b]);
 }
 
 void Avx2::softmax(float* x, std::size_t n)

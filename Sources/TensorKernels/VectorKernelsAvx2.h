@@ -23,7 +23,8 @@ void softmax(float* x, std::size_t n);
 void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
 void swiglu(float* gate, const float* up, std::size_t n);
 // The blocks of QuantizedRow::quantize.
-void quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums);
+void quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums,
+                 std::int32_t* quantSums);
 
 } // namespace TensorKernels::Avx2
 

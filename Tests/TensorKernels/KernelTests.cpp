@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <sched.h>
 #include <thread>
@@ -212,6 +213,7 @@ TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
                 << j;
         }
         EXPECT_NEAR(q.sums()[b], sum, 1e-5);
+        EXPECT_EQ(q.quantSums()[b], std::accumulate(q.quants() + b * 32, q.quants() + (b + 1) * 32, 0)) << b;
     }
 }
 
@@ -239,6 +241,48 @@ TEST_P(BothKernels, IntegerDotsAreTheProductWithTheRoundedRow)
     }
 }
 
+// Runs of Q8_0 rows through the widest kernel the machine has, AVX2 and the portable one.
+// With unit scales every product and sum is an integer a float holds exactly, so all three
+// must give the exact integer dot products, whatever order they add in; the weights take
+// the whole byte range, -128 included, and the activations reach both ends of theirs.
+TEST(VectorKernels, Q8_0RowsGiveTheExactIntegerProductOnEveryKernel)
+{
+    constexpr std::uint16_t one = 0x3c00;
+    std::mt19937 generator(31);
+    // One block, an odd and an even count of blocks, and widths of the models.
+    for (const std::size_t blocks : {1u, 2u, 3u, 17u, 24u, 40u, 41u}) {
+        const std::size_t cols = 32 * blocks, rows = 7, rowBytes = 34 * blocks;
+        std::vector<std::uint8_t> bytes(rows * rowBytes);
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            bytes[at] = static_cast<std::uint8_t>(generator());
+        for (std::size_t at = 0; at < bytes.size(); at += 34)
+            std::memcpy(bytes.data() + at, &one, 2);
+        std::vector<float> x(cols);
+        for (std::size_t j = 0; j < cols; ++j)
+            x[j] = static_cast<float>(static_cast<int>(generator() % 255) - 127);
+        for (std::size_t b = 0; b < blocks; ++b)
+            x[32 * b + b % 32] = b % 2 ? -127.0f : 127.0f; // a scale of exactly one
+        QuantizedRow q;
+        q.quantize(x.data(), cols);
+        std::vector<float> expected(rows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::int64_t sum = 0;
+            for (std::size_t j = 0; j < cols; ++j)
+                sum += static_cast<std::int8_t>(bytes[r * rowBytes + j / 32 * 34 + 2 + j % 32]) * q.quants()[j];
+            expected[r] = static_cast<float>(sum);
+        }
+        for (const int kernel : {0, 1, 2}) {
+            CpuFeatures::forceAvx2(kernel == 1);
+            CpuFeatures::forcePortable(kernel == 2);
+            std::vector<float> out(rows);
+            VectorKernels::dot(WeightType::Q8_0, bytes.data(), rowBytes, rows, q, out.data());
+            EXPECT_EQ(out, expected) << "blocks=" << blocks << " kernel=" << kernel;
+        }
+        CpuFeatures::forceAvx2(false);
+        CpuFeatures::forcePortable(false);
+    }
+}
+
 TEST(QuantizedRow, Avx2AndPortableQuantisersAgree)
 {
     if (!CpuFeatures::hasAvx2())
@@ -251,6 +295,7 @@ TEST(QuantizedRow, Avx2AndPortableQuantisersAgree)
     CpuFeatures::forcePortable(false);
     EXPECT_TRUE(std::equal(fast.quants(), fast.quants() + 1280, portable.quants()));
     EXPECT_TRUE(std::equal(fast.scales(), fast.scales() + 40, portable.scales()));
+    EXPECT_TRUE(std::equal(fast.quantSums(), fast.quantSums() + 40, portable.quantSums()));
     for (std::size_t b = 0; b < 40; ++b)
         EXPECT_NEAR(fast.sums()[b], portable.sums()[b], 1e-4);
 }
