@@ -22,6 +22,16 @@ __attribute__((target("avx2,f16c"))) inline __m256 floats(const std::uint16_t* p
 // keep both multiply-add units busy.
 constexpr std::size_t lanes = 8;
 
+// One query reads a head's keys and values once, from memory rather than cache, and too
+// briefly for the hardware prefetchers to get far ahead: the loops prefetch the data of
+// their next round (the scores' next eight groups) or that many bytes ahead (the values).
+constexpr std::size_t valuesAhead = 4096;
+
+inline void prefetch(const void* p)
+{
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+}
+
 } // namespace
 
 __attribute__((target("avx2,f16c"))) void
@@ -54,7 +64,11 @@ __attribute__((target("avx2,fma,f16c"))) void Avx2::halfScores(const std::uint16
         __m256 acc[lanes];
         for (auto& a : acc)
             a = _mm256_setzero_ps();
+        // The next round's eight groups, 128 * headWidth bytes: 128 bytes per column.
+        const auto* next = reinterpret_cast<const std::uint8_t*>(keys + (g + lanes) * group);
         for (std::size_t c = 0; c < headWidth; ++c) {
+            prefetch(next + 128 * c);
+            prefetch(next + 128 * c + 64);
             const __m256 q = _mm256_set1_ps(query[c] * scale);
             for (std::size_t k = 0; k < lanes; ++k)
                 acc[k] = _mm256_fmadd_ps(floats(keys + (g + k) * group + 8 * c), q, acc[k]);
@@ -80,6 +94,9 @@ __attribute__((target("avx2,fma,f16c"))) void Avx2::halfWeightedSum(const std::u
         for (auto& a : acc)
             a = _mm256_setzero_ps();
         for (std::size_t j = 0; j < count; ++j) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(values + j * headWidth + c);
+            prefetch(row + valuesAhead);
+            prefetch(row + valuesAhead + 64);
             const __m256 p = _mm256_set1_ps(weights[j]);
             for (std::size_t k = 0; k < lanes; ++k)
                 acc[k] = _mm256_fmadd_ps(floats(values + j * headWidth + c + 8 * k), p, acc[k]);
