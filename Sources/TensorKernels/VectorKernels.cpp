@@ -109,6 +109,8 @@ public:
         return values_[index] + (values_[index + 1] - values_[index]) * fraction;
     }
 
+    const float* values() const { return values_.data(); }
+
 private:
     std::vector<float> values_;
 };
@@ -192,7 +194,12 @@ void VectorKernels::layerNorm(const float* x, std::size_t n, const float* gamma,
 void VectorKernels::gelu(float* x, std::size_t n)
 {
     static const GeluTable table;
-    for (std::size_t i = 0; i < n; ++i)
+    std::size_t i = 0;
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx2())
+        i = Avx2::geluFromTable(x, n, table.values(), GeluTable::limit, GeluTable::stepsPerUnit);
+#endif
+    for (; i < n; ++i)
         x[i] = table(x[i]);
 }
 

@@ -364,6 +364,27 @@ __attribute__((target("avx2,fma"))) void swigluKernel(float* gate, const float* 
         gate[i] = gate[i] / (1.0f + std::exp(-gate[i])) * up[i];
 }
 
+// The same steps as the scalar table lookup, so both give the same values.
+__attribute__((target("avx2"))) std::size_t geluKernel(float* x, std::size_t n, const float* values, float limit,
+                                                       float stepsPerUnit)
+{
+    const __m256 low = _mm256_set1_ps(-limit), high = _mm256_set1_ps(limit), steps = _mm256_set1_ps(stepsPerUnit);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        // False for NaN as well, which then gives 0 like the lanes below the table.
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(v, low, _CMP_GT_OQ), _mm256_cmp_ps(v, high, _CMP_LT_OQ));
+        const __m256 position = _mm256_and_ps(_mm256_mul_ps(_mm256_add_ps(v, high), steps), inside);
+        const __m256i index = _mm256_cvttps_epi32(position);
+        const __m256 fraction = _mm256_sub_ps(position, _mm256_cvtepi32_ps(index));
+        const __m256 a = _mm256_i32gather_ps(values, index, 4);
+        const __m256 b = _mm256_i32gather_ps(values + 1, index, 4);
+        const __m256 y = _mm256_and_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), fraction)), inside);
+        _mm256_storeu_ps(x + i, _mm256_blendv_ps(y, v, _mm256_cmp_ps(v, high, _CMP_GE_OQ)));
+    }
+    return i;
+}
+
 } // namespace
 
 float Avx2::dot(WeightType type, const std::uint8_t* row, const float* x, std::size_t n)
@@ -411,6 +432,11 @@ void Avx2::softmax(float* x, std::size_t n)
 void Avx2::layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out)
 {
     layerNormKernel(x, n, gamma, beta, eps, out);
+}
+
+std::size_t Avx2::geluFromTable(float* x, std::size_t n, const float* values, float limit, float stepsPerUnit)
+{
+    return geluKernel(x, n, values, limit, stepsPerUnit);
 }
 
 void Avx2::swiglu(float* gate, const float* up, std::size_t n)

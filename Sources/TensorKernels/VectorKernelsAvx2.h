@@ -22,6 +22,9 @@ void dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::s
 void softmax(float* x, std::size_t n);
 void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
 void swiglu(float* gate, const float* up, std::size_t n);
+// GELU by linear interpolation in a table of values[k] = GELU(-limit + k / stepsPerUnit), as
+// VectorKernels::gelu does it, on the first n / 8 * 8 values; returns how many it did.
+std::size_t geluFromTable(float* x, std::size_t n, const float* values, float limit, float stepsPerUnit);
 // The blocks of QuantizedRow::quantize.
 void quantizeRow(const float* x, std::size_t blocks, std::int8_t* quants, float* scales, float* sums,
                  std::int32_t* quantSums);

@@ -318,16 +318,24 @@ TEST_P(BothKernels, SoftmaxMatchesTheDefinition)
 INSTANTIATE_TEST_SUITE_P(Kernels, BothKernels, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Portable" : "Avx2"; });
 
-TEST(VectorKernels, GeluIsTheErfForm)
+TEST_P(BothKernels, GeluIsTheErfForm)
 {
     std::vector<float> x;
     for (float v = -12.0f; v <= 12.0f; v += 0.0137f)
         x.push_back(v);
-    x.push_back(std::nanf(""));
+    // The ends of the table, NaN and infinities among whole vectors, and a tail.
+    for (float v : {-10.0f, 10.0f, std::nanf(""), -INFINITY, INFINITY, 9.99999f, -9.99999f, 0.0f, 1.0f, 2.0f, 3.0f})
+        x.push_back(v);
     auto y = x;
     VectorKernels::gelu(y.data(), y.size());
-    for (std::size_t i = 0; i + 1 < x.size(); ++i)
-        EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6) << x[i];
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::isnan(x[i]))
+            EXPECT_EQ(y[i], 0.0f);
+        else if (std::isinf(x[i]))
+            EXPECT_EQ(y[i], x[i] > 0 ? x[i] : 0.0f);
+        else
+            EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6) << x[i];
+    }
 }
 
 TEST_P(BothKernels, LayerNormNormalisesThenScales)
