@@ -2,15 +2,8 @@
 
 #if TENSORKERNELS_X86
 
-// GCC 12's AVX-512 intrinsics pass a deliberately undefined register as the unused operand
-// of their unmasked forms, which its uninitialised-use warnings then report.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-
 #include "TensorKernels/AlignedAllocator.h"
+#include "TensorKernels/Avx512Intrinsics.h"
 
 #include <algorithm>
 #include <array>

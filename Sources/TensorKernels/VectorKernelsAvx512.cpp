@@ -2,15 +2,8 @@
 
 #if TENSORKERNELS_X86
 
-// GCC 12's AVX-512 intrinsics pass a deliberately undefined register as the unused operand
-// of their unmasked forms, which its uninitialised-use warnings then report.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
-
 #include "TensorKernels/AlignedAllocator.h"
+#include "TensorKernels/Avx512Intrinsics.h"
 #include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/QuantizedRow.h"
 
@@ -64,8 +57,7 @@ __attribute__((target("avx2"))) inline __m256i twoScales(const std::uint8_t* fir
     std::uint16_t a, b;
     std::memcpy(&a, first, halfBytes);
     std::memcpy(&b, second, halfBytes);
-    return _mm256_blend_epi32(_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(b)),
-                              0xf0);
+    return _mm256_blend_epi32(_mm256_set1_epi16(static_cast<short>(a)), _mm256_set1_epi16(static_cast<short>(b)), 0xf0);
 }
 
 __attribute__((target("avx2"))) inline __m256i quantsAt(const std::uint8_t* block)
