@@ -33,21 +33,38 @@ template <typename Done> bool spinUntil(Done done)
 } // namespace
 
 struct ThreadPool::Job {
+    // A thread's share of a phase's items: a contiguous range, so its rows follow each
+    // other in memory, claimed through a cursor on a cache line of its own. Threads that
+    // run out take items from the other slots.
+    struct alignas(64) Slot {
+        // (phase + 1) << 32 | next item of the slot's range in that phase; 0 before the first.
+        std::atomic<std::uint64_t> cursor{0};
+    };
+
+    Job(std::span<const Phase> phases, std::size_t slotCount) : phases(phases), slots(slotCount)
+    {
+        for (const Phase& phase : phases)
+            counts.push_back(phase.count);
+    }
+
     // The caller's phases: read only for claimed items and after steps, which all end
     // before the caller returns.
     std::span<const Phase> phases;
     // Their item counts, which threads still read after the caller has returned.
     std::vector<std::size_t> counts;
-    // The open phase and the next item to claim in it: phase << 32 | item.
-    std::atomic<std::uint64_t> cursor{0};
-    // Items of the open phase that have run.
-    std::atomic<std::size_t> finished{0};
-    // Bumped whenever a phase opens; threads that wait for the next phase sleep on it.
-    std::atomic<std::uint32_t> opened{0};
+    std::vector<Slot> slots;
+    // The open phase; threads that wait for the next phase sleep on it.
+    alignas(64) std::atomic<std::uint32_t> open_{0};
+    // Items of the open phase that have run, added once per thread and phase.
+    alignas(64) std::atomic<std::size_t> finished{0};
+    // Hands each thread that joins the job a slot.
+    std::atomic<std::size_t> joined{0};
     std::mutex errorMutex;
     std::exception_ptr error;
 
-    bool done() const { return (cursor.load(std::memory_order_acquire) >> phaseShift) >= counts.size(); }
+    bool done() const { return open_.load(std::memory_order_acquire) >= counts.size(); }
+
+    std::size_t begin(std::size_t phase, std::size_t slot) const { return counts[phase] * slot / slots.size(); }
 
     template <typename Step> void guarded(Step step)
     {
@@ -61,28 +78,47 @@ struct ThreadPool::Job {
     }
 
     // Opens phase p, or the first phase from p on that has items; the after steps of the
-    // empty ones run here.
+    // empty ones run here. The slots' cursors move on to the phase at their first claim.
     void open(std::size_t p)
     {
         for (; p < counts.size() && counts[p] == 0; ++p)
             if (phases[p].after)
                 guarded(phases[p].after);
-        cursor.store(static_cast<std::uint64_t>(p) << phaseShift, std::memory_order_release);
-        opened.fetch_add(1, std::memory_order_release);
-        opened.notify_all();
+        finished.store(0, std::memory_order_relaxed);
+        open_.store(static_cast<std::uint32_t>(p), std::memory_order_release);
+        open_.notify_all();
+    }
+
+    // Claims the next item of slot s, of `phase` or a later one: (phase, item), or the
+    // slot's exhausted phase with an item past its range.
+    std::pair<std::size_t, std::size_t> claim(std::size_t s, std::size_t phase)
+    {
+        Slot& slot = slots[s];
+        const std::size_t first = begin(phase, s);
+        const std::size_t end = begin(phase, s + 1);
+        const std::uint64_t tag = static_cast<std::uint64_t>(phase + 1) << phaseShift;
+        std::uint64_t seen = slot.cursor.load(std::memory_order_acquire);
+        while (seen < tag) {
+            if (first >= end)
+                return {phase, end};
+            if (slot.cursor.compare_exchange_weak(seen, tag | (first + 1), std::memory_order_acq_rel,
+                                                  std::memory_order_acquire))
+                return {phase, first};
+        }
+        if (seen >= tag + end && seen < tag + (std::uint64_t(1) << phaseShift))
+            return {phase, end};
+        seen = slot.cursor.fetch_add(1, std::memory_order_acq_rel);
+        return {(seen >> phaseShift) - 1, seen & itemMask};
     }
 
     void waitPast(std::size_t phase)
     {
-        const auto advanced = [&] { return (cursor.load(std::memory_order_acquire) >> phaseShift) > phase; };
+        const auto advanced = [&] { return open_.load(std::memory_order_acquire) > phase; };
         if (spinUntil(advanced))
             return;
-        for (;;) {
-            const std::uint32_t seen = opened.load(std::memory_order_acquire);
-            if (advanced())
-                return;
-            opened.wait(seen, std::memory_order_acquire);
-        }
+        for (std::uint32_t seen = open_.load(std::memory_order_acquire); seen <= phase;
+             seen = open_.load(std::memory_order_acquire))
+            open_.wait(seen, std::memory_order_acquire);
     }
 };
 
@@ -143,10 +179,7 @@ void ThreadPool::run(std::span<const Phase> phases)
         }
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->phases = phases;
-    for (const Phase& phase : phases)
-        job->counts.push_back(phase.count);
+    auto job = std::make_shared<Job>(phases, static_cast<std::size_t>(threadCount_));
     job->open(0);
     if (!job->done()) {
         {
@@ -163,24 +196,37 @@ void ThreadPool::run(std::span<const Phase> phases)
 
 void ThreadPool::work(Job& job)
 {
-    for (;;) {
-        const std::uint64_t claim = job.cursor.fetch_add(1, std::memory_order_acq_rel);
-        const std::size_t phase = claim >> phaseShift;
-        const std::size_t item = claim & itemMask;
-        if (phase >= job.counts.size())
-            return;
-        if (item >= job.counts[phase]) {
-            // Every item of the phase is taken; the others are finishing theirs.
-            job.waitPast(phase);
-            continue;
+    const std::size_t slotCount = job.slots.size();
+    const std::size_t mine = job.joined.fetch_add(1, std::memory_order_relaxed) % slotCount;
+    std::size_t phase = job.open_.load(std::memory_order_acquire);
+    while (phase < job.counts.size()) {
+        std::size_t ran = 0;
+        for (std::size_t k = 0; k < slotCount;) {
+            const std::size_t s = (mine + k) % slotCount;
+            const auto [claimed, claimedItem] = job.claim(s, phase);
+            const std::size_t item = claimedItem;
+            if (claimed != phase) {
+                // The phase ended while this thread, which ran none of its items, looked
+                // for one; the claim belongs to a later phase, whose slots start afresh.
+                phase = claimed;
+                k = 0;
+            } else if (item >= job.begin(phase, s + 1)) {
+                ++k;
+                continue;
+            }
+            if (item < job.begin(phase, s + 1)) {
+                job.guarded([&] { job.phases[phase].task(item); });
+                ++ran;
+            }
         }
-        job.guarded([&] { job.phases[phase].task(item); });
-        if (job.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == job.counts[phase]) {
-            job.finished.store(0, std::memory_order_relaxed);
+        if (ran > 0 && job.finished.fetch_add(ran, std::memory_order_acq_rel) + ran == job.counts[phase]) {
             if (job.phases[phase].after)
                 job.guarded(job.phases[phase].after);
             job.open(phase + 1);
+        } else {
+            job.waitPast(phase);
         }
+        phase = job.open_.load(std::memory_order_acquire);
     }
 }
 

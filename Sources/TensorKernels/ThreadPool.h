@@ -41,7 +41,9 @@ public:
     // Calls task(i) for every i in [0, count), spread over the pool; returns when all ran.
     void parallelFor(std::size_t count, const std::function<void(std::size_t)>& task);
     // Runs the phases in order as one job, so the threads meet once and then only pass
-    // from phase to phase. Returns when the last phase is done; the first exception that
+    // from phase to phase. Each thread starts on a contiguous share of a phase's items, in
+    // order, then takes over items of the shares not yet claimed, so neighbouring items
+    // (rows of one matrix) mostly run one after another on one thread. Returns when the last phase is done; the first exception that
     // a task or an after step threw is rethrown then (the remaining phases still run).
     void run(std::span<const Phase> phases);
 

@@ -501,39 +501,41 @@ TEST(ThreadPool, ADefaultPoolHasOneThreadPerCoreTheProcessMayRunOn)
 
 TEST(ThreadPool, PhasesRunInOrderWithTheirAfterStepsBetween)
 {
-    for (int threads : {1, 4}) {
+    // Phases with fewer items than threads and none at all; repeated, so that threads that
+    // find a phase over before they ran an item of it come about.
+    const std::vector<std::size_t> counts = {64, 1, 0, 3, 57, 2};
+    const int phaseCount = static_cast<int>(counts.size());
+    for (int threads : {1, 4, 8}) {
         ThreadPool pool(threads);
-        constexpr int phaseCount = 6;
-        std::vector<std::size_t> counts;
-        std::atomic<std::size_t> completed[phaseCount] = {};
-        std::atomic<bool> afterRan[phaseCount] = {};
-        std::atomic<bool> outOfOrder{false};
-        // Before any item or after step of phase p, every earlier phase is complete.
-        const auto earlierComplete = [&](int p) {
-            for (int q = 0; q < p; ++q)
-                if (completed[q].load() != counts[q] || !afterRan[q].load())
-                    return false;
-            return true;
-        };
-        std::vector<ThreadPool::Phase> phases;
-        for (int p = 0; p < phaseCount; ++p) {
-            counts.push_back(p == 2 ? 0 : static_cast<std::size_t>(64 - p * 7)); // phase 2 has no items
-            phases.push_back({counts.back(),
-                              [&, p](std::size_t) {
-                                  if (!earlierComplete(p) || afterRan[p].load())
-                                      outOfOrder = true;
-                                  ++completed[p];
-                              },
-                              [&, p] {
-                                  if (!earlierComplete(p) || completed[p].load() != counts[p]
-                                      || afterRan[p].exchange(true))
-                                      outOfOrder = true;
-                              }});
+        for (int repetition = 0; repetition < 200; ++repetition) {
+            std::vector<std::atomic<std::size_t>> completed(counts.size());
+            std::vector<std::atomic<bool>> afterRan(counts.size());
+            std::atomic<bool> outOfOrder{false};
+            // Before any item or after step of phase p, every earlier phase is complete.
+            const auto earlierComplete = [&](int p) {
+                for (int q = 0; q < p; ++q)
+                    if (completed[q].load() != counts[q] || !afterRan[q].load())
+                        return false;
+                return true;
+            };
+            std::vector<ThreadPool::Phase> phases;
+            for (int p = 0; p < phaseCount; ++p)
+                phases.push_back({counts[p],
+                                  [&, p](std::size_t) {
+                                      if (!earlierComplete(p) || afterRan[p].load())
+                                          outOfOrder = true;
+                                      ++completed[p];
+                                  },
+                                  [&, p] {
+                                      if (!earlierComplete(p) || completed[p].load() != counts[p]
+                                          || afterRan[p].exchange(true))
+                                          outOfOrder = true;
+                                  }});
+            pool.run(phases);
+            ASSERT_FALSE(outOfOrder) << threads;
+            for (int p = 0; p < phaseCount; ++p)
+                ASSERT_TRUE(afterRan[p].load()) << threads << " phase " << p;
         }
-        pool.run(phases);
-        EXPECT_FALSE(outOfOrder) << threads;
-        for (int p = 0; p < phaseCount; ++p)
-            EXPECT_TRUE(afterRan[p].load()) << threads << " phase " << p;
     }
 }
 
