@@ -7,15 +7,14 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 constexpr int exitGraceMilliseconds = 3000;
-} // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    AllocatorPolicy::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(BuildInfo::displayName));
     // No display name of its own: Qt would append it to every window title that does not end
@@ -42,4 +41,19 @@ int main(int argc, char** argv)
     if (!QThreadPool::globalInstance()->waitForDone(exitGraceMilliseconds))
         std::_Exit(status);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AllocatorPolicy::keepFreedMemory();
+    const int status = run(argc, argv);
+    // Everything of the program's own is shut down and written by now. The destructors of the
+    // libraries' static objects are skipped on purpose: Qt Multimedia's sound engine tears its
+    // PulseAudio connection down without the main loop's lock while that loop's thread still
+    // runs, and a server event arriving in that moment corrupts the loop and aborts the
+    // process in its last step.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
