@@ -36,9 +36,12 @@ public:
         return environment;
     }
 
-    void start(QProcess& process, const QString& program, const QStringList& arguments = {}) const
+    void start(QProcess& process, const QString& program, const QStringList& arguments = {},
+               const QProcessEnvironment& extra = {}) const
     {
-        process.setProcessEnvironment(environment());
+        QProcessEnvironment environment = this->environment();
+        environment.insert(extra);
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(program, arguments);
     }
@@ -110,6 +113,30 @@ TEST(UrlScheme, XdgOpenReachesTheRunningProgramThroughTheInstalledDesktopEntry)
     EXPECT_EQ(open.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(home.logged(urlReceived), 1, 10000);
     endCleanly(first);
+}
+
+// A dictation started by URL plays the start sound and opens the microphone; the program ends
+// right after, while the sound server still talks to it. Every PulseAudio connection in the
+// process, the sound library's included, must be torn down under its main loop's lock, or the
+// client library's main loop may abort the process at exit.
+TEST(UrlScheme, EndingRightAfterADictationStartedTearsDownEverySoundServerConnectionSafely)
+{
+    ProgramHome home;
+    const QString report = home.path("state") + QStringLiteral("/pulse-lock-check");
+    QProcessEnvironment check;
+    check.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PULSE_LOCK_CHECK));
+    check.insert(QStringLiteral("PULSE_LOCK_CHECK_REPORT"), report);
+    QProcess first;
+    home.start(first, program, {}, check);
+    QTRY_VERIFY_WITH_TIMEOUT(home.isListening(), 20000);
+
+    QProcess later;
+    home.start(later, program, {QStringLiteral("ellowmarch://toggle")});
+    ASSERT_TRUE(later.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(home.logged(urlReceived), 1, 10000);
+    endCleanly(first);
+    QFile findings(report);
+    EXPECT_FALSE(findings.exists()) << (findings.open(QIODevice::ReadOnly) ? findings.readAll().toStdString() : "");
 }
 
 } // namespace
