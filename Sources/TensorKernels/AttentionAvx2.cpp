@@ -2,6 +2,8 @@
 
 #if TENSORKERNELS_X86
 
+#include "TensorKernels/VectorKernelsAvx2.h"
+
 #include <immintrin.h>
 
 namespace TensorKernels {
@@ -17,16 +19,6 @@ __attribute__((target("avx2"))) inline __m256 sumsOf(const __m256 (&v)[positions
     const __m256 quadsHigh = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
     return _mm256_add_ps(_mm256_permute2f128_ps(quads, quadsHigh, 0x20),
                          _mm256_permute2f128_ps(quads, quadsHigh, 0x31));
-}
-
-__attribute__((target("avx2,fma"))) float dot(const float* a, const float* b, std::size_t n)
-{
-    __m256 sum = _mm256_setzero_ps();
-    for (std::size_t c = 0; c < n; c += 8)
-        sum = _mm256_fmadd_ps(_mm256_loadu_ps(a + c), _mm256_loadu_ps(b + c), sum);
-    __m128 s = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
-    return _mm_cvtss_f32(_mm_add_ss(s, _mm_movehdup_ps(s)));
 }
 
 } // namespace
@@ -52,7 +44,10 @@ __attribute__((target("avx2,fma"))) void Avx2::scores(const float* queries, std:
         }
     for (; j < keyCount; ++j)
         for (std::size_t h = 0; h < group; ++h)
-            scores[h * keyCount + j] = dot(queries + h * headWidth, keys + j * keyStride, headWidth) * scale;
+            scores[h * keyCount + j] =
+                Avx2::dot(WeightType::F32, reinterpret_cast<const std::uint8_t*>(queries + h * headWidth),
+                          keys + j * keyStride, headWidth)
+                * scale;
 }
 
 __attribute__((target("avx2,fma"))) void Avx2::weightedSum(const float* weights, std::size_t group, const float* values,
