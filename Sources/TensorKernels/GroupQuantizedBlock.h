@@ -4,6 +4,7 @@
 #include "TensorKernels/QuantizedActivations.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace TensorKernels {
 
@@ -23,5 +24,16 @@ struct GroupQuantizedBlock {
 
 // A kernel for one block shape (T inputs).
 using GroupQuantizedKernel = void (*)(const GroupQuantizedBlock&);
+
+// The integer dot product of one group: its groupBytes bytes of weight nibbles, low then
+// high, with the input's groupSize codes, the even half meeting the low nibbles.
+inline std::int32_t groupCodeDot(const std::uint8_t* bytes, const std::int8_t* codes)
+{
+    const std::int8_t* odd = codes + GroupQuantizedMatrix::groupBytes;
+    std::int32_t dot = 0;
+    for (std::size_t j = 0; j < GroupQuantizedMatrix::groupBytes; ++j)
+        dot += (bytes[j] & 0x0f) * codes[j] + (bytes[j] >> 4) * odd[j];
+    return dot;
+}
 
 } // namespace TensorKernels

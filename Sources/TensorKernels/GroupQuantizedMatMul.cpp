@@ -55,15 +55,8 @@ template <int T> void blockPortable(const GroupQuantizedBlock& b)
         const std::int8_t* q = b.a.codes(b.input + t);
         const float* d = b.a.scales(b.input + t);
         float sum = 0.0f;
-        for (std::size_t g = 0; g < groups; ++g) {
-            const std::uint8_t* bytes = codes + g * groupBytes;
-            const std::int8_t* even = q + g * groupSize;
-            const std::int8_t* odd = even + groupBytes;
-            std::int32_t dot = 0;
-            for (std::size_t j = 0; j < groupBytes; ++j)
-                dot += (bytes[j] & 0x0f) * even[j] + (bytes[j] >> 4) * odd[j];
-            sum += static_cast<float>(dot) * (b.scales[g] * d[g]);
-        }
+        for (std::size_t g = 0; g < groups; ++g)
+            sum += static_cast<float>(groupCodeDot(codes + g * groupBytes, q + g * groupSize)) * (b.scales[g] * d[g]);
         b.out[t * b.outStride] = sum + biasTerm(b.biases, b.a.sums(b.input + t), groups);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "TensorKernels/AlignedAllocator.h"
 #include "TensorKernels/Avx512Intrinsics.h"
+#include "TensorKernels/GroupQuantizedBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -100,14 +101,10 @@ void streamRows(const GroupQuantizedMatrix& w, const QuantizedActivations& a, st
         const std::uint8_t* codes = w.rowCodes(row);
         float sum = streamRow<type>(codes, w.scales + 2 * row * groups, w.biases + 2 * row * groups, paired.data(),
                                     inputScales, inputSums, blocked);
-        for (std::size_t g = blocked; g < groups; ++g) {
-            const std::uint8_t* bytes = codes + g * groupBytes;
-            const std::int8_t* even = q + g * groupSize;
-            std::int32_t dot = 0;
-            for (std::size_t j = 0; j < groupBytes; ++j)
-                dot += (bytes[j] & 0x0f) * even[j] + (bytes[j] >> 4) * even[groupBytes + j];
-            sum += static_cast<float>(dot) * (w.scale(row, g) * inputScales[g]) + w.bias(row, g) * inputSums[g];
-        }
+        for (std::size_t g = blocked; g < groups; ++g)
+            sum += static_cast<float>(groupCodeDot(codes + g * groupBytes, q + g * groupSize))
+                       * (w.scale(row, g) * inputScales[g])
+                   + w.bias(row, g) * inputSums[g];
         out[k] = sum;
     }
 }
