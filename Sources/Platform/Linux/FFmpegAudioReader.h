@@ -11,9 +11,9 @@ struct AVDictionary;
 // The decoded frames of a file's main audio stream, one after another. The file is read
 // through our own I/O context and every attempt of a container to open another file or a
 // network address is refused, so nothing reaches beyond the file the user chose; playlists
-// and concatenation lists, which hold nothing but such references, are refused outright. Packets that fail to decode are skipped, and a damaged or cut-off
-// end ends the stream; a failing read does not. Throws MediaDecodingError (unreadable,
-// noAudio).
+// and concatenation lists, which hold nothing but such references, are refused outright.
+// Packets that fail to decode are skipped, and a damaged or cut-off end ends the stream; a
+// failing read does not. Throws MediaDecodingError (unreadable, noAudio).
 class FFmpegAudioReader {
 public:
     explicit FFmpegAudioReader(const QString& path);
