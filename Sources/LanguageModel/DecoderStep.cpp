@@ -91,6 +91,7 @@ void DecoderStep::buildPhases()
                            GroupQuantizedMatMul::rows(weights_.outputHead, rounded_, vocabulary.first(item),
                                                       vocabulary.count(item), logits_.data() + vocabulary.first(item));
                        },
+                       {},
                        {}});
 }
 
@@ -135,7 +136,8 @@ void DecoderStep::addLayer(std::size_t layer)
                            prepareHeads(queries_.data(), c.headCount, headDim, l.queryNorm, c.rmsNormEps, *rope_);
                            prepareHeads(cache_->keys(layer) + position_ * keyValueWidth, c.keyValueHeadCount, headDim,
                                         l.keyNorm, c.rmsNormEps, *rope_);
-                       }});
+                       },
+                       {}});
     // Attention, a key/value head per item with the query heads that read it.
     phases_.push_back({c.keyValueHeadCount,
                        [this, &c, layer, headDim, keyValueWidth](std::size_t head) {
@@ -145,9 +147,10 @@ void DecoderStep::addLayer(std::size_t layer)
                                                  cache_->values(layer) + column, position_ + 1, keyValueWidth, headDim,
                                                  attended_.data() + group * column);
                        },
-                       [this] { rounded_.quantize(pool_, attended_.data(), 1, attended_.size()); }});
+                       [this] { rounded_.quantize(pool_, attended_.data(), 1, attended_.size()); },
+                       {}});
     phases_.push_back(
-        {hiddenRows.items(), intoResidual(l.output, hiddenRows), [this, &l] { normalize(l.postAttentionNorm); }});
+        {hiddenRows.items(), intoResidual(l.output, hiddenRows), [this, &l] { normalize(l.postAttentionNorm); }, {}});
     // Feed-forward: gate and up, SwiGLU, down into the residual stream.
     phases_.push_back({2 * wideRows.items(),
                        [this, &l, wideRows](std::size_t item) {
@@ -160,8 +163,9 @@ void DecoderStep::addLayer(std::size_t layer)
                        [this] {
                            VectorKernels::swiglu(gate_.data(), up_.data(), gate_.size());
                            rounded_.quantize(pool_, gate_.data(), 1, gate_.size());
-                       }});
-    phases_.push_back({hiddenRows.items(), intoResidual(l.down, hiddenRows), {}});
+                       },
+                       {}});
+    phases_.push_back({hiddenRows.items(), intoResidual(l.down, hiddenRows), {}, {}});
     if (layer + 1 < weights_.layers.size()) {
         const DecoderLayer& next = weights_.layers[layer + 1];
         phases_.back().after = [this, &next] { normalize(next.inputNorm); };

@@ -4,6 +4,7 @@
 #include "SpeechRecognizer/WhisperModel.h"
 #include "TensorKernels/Attention.h"
 #include "TensorKernels/MatMul.h"
+#include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/VectorKernels.h"
 
 #include <algorithm>
@@ -25,6 +26,20 @@ constexpr std::size_t vocabularyPartsPerThread = 12;
 constexpr std::size_t smallestPart = 16;
 constexpr float suppressedLogit = -std::numeric_limits<float>::infinity();
 
+std::span<const std::uint8_t> rowsOf(const WeightMatrix& weights, std::size_t first, std::size_t count)
+{
+    return {weights.row(first), count * weights.rowBytes()};
+}
+
+// What the items of a projection split into `perItem` rows stream: their rows of the weights.
+auto itemRows(const WeightMatrix& weights, std::size_t perItem)
+{
+    return [&weights, perItem](std::size_t item) {
+        const std::size_t first = item * perItem;
+        return rowsOf(weights, first, std::min(perItem, weights.rows - first));
+    };
+}
+
 } // namespace
 
 DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
@@ -34,6 +49,9 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
       heads_(static_cast<std::size_t>(model.hyper().textHeads)),
       x_(width_),
       input_(width_),
+      quantizedInput_(width_),
+      quantizedAttended_(width_),
+      quantizedHidden_(4 * width_),
       query_(width_),
       headParts_(heads_),
       attended_(width_),
@@ -43,10 +61,11 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
     buildPhases();
 }
 
-DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread) const
+DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread, std::size_t multiple) const
 {
     const std::size_t parts = perThread * static_cast<std::size_t>(pool_.size());
-    return {rows, std::max(smallestPart, (rows + parts - 1) / parts)};
+    const std::size_t perItem = std::max(smallestPart, (rows + parts - 1) / parts);
+    return {rows, (perItem + multiple - 1) / multiple * multiple};
 }
 
 const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::size_t position, const Caches& caches,
@@ -101,7 +120,7 @@ void DecoderStep::normalize(const std::vector<float>& gamma, const std::vector<f
 {
     VectorKernels::layerNorm(x_.data(), width_, gamma.data(), beta.data(), WhisperLayers::layerNormEpsilon,
                              input_.data());
-    quantized_.quantize(input_.data(), width_);
+    quantizedInput_.quantize(input_.data(), width_);
 }
 
 void DecoderStep::buildPhases()
@@ -115,17 +134,18 @@ void DecoderStep::buildPhases()
                        [this, vocabulary](std::size_t item) {
                            const std::size_t first = item * vocabulary.perItem;
                            const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
-                           MatMul::rows(model_.tokenEmbedding, input_.data(), quantized_, first, count,
+                           MatMul::rows(model_.tokenEmbedding, input_.data(), quantizedInput_, first, count,
                                         logits_.data() + first);
                            suppressAndSummarise(item, first, count);
                        },
-                       {}});
+                       {},
+                       itemRows(model_.tokenEmbedding, vocabulary.perItem)});
 }
 
-void DecoderStep::project(const LinearWeights& weights, const float* from, std::size_t first, std::size_t count,
-                          float* out) const
+void DecoderStep::project(const LinearWeights& weights, const float* from, const QuantizedRow& fromQuantized,
+                          std::size_t first, std::size_t count, float* out) const
 {
-    MatMul::rows(weights.weight, from, quantized_, first, count, out);
+    MatMul::rows(weights.weight, from, fromQuantized, first, count, out);
     if (!weights.bias.empty())
         VectorKernels::add(out, weights.bias.data() + first, count);
 }
@@ -137,16 +157,17 @@ void DecoderStep::addLayer(std::size_t layer)
     const std::size_t headWidth = w / heads_;
     const Rows square = split(w, partsPerThread);
 
-    // Rows of a projection of input_/quantized_ (or `from`), with the bias added, then
-    // `finish` applied to the part: out[first..first+count).
-    const auto projection = [this](const LinearWeights& layerWeights, Rows rows, const float* from, auto finish) {
-        return [this, &layerWeights, rows, from, finish](std::size_t item) {
+    // Rows of a projection of `from`, with the bias added, then `finish` applied to the
+    // part: out[first..first+count).
+    const auto projection = [this](const LinearWeights& layerWeights, Rows rows, const float* from,
+                                   const QuantizedRow& fromQuantized, auto finish) {
+        return [this, &layerWeights, rows, from, &fromQuantized, finish](std::size_t item) {
             const std::size_t first = item * rows.perItem;
             const std::size_t count = std::min(rows.perItem, rows.rows - first);
             float part[1024];
             for (std::size_t done = 0; done < count; done += std::size(part)) {
                 const std::size_t n = std::min(std::size(part), count - done);
-                project(layerWeights, from, first + done, n, part);
+                project(layerWeights, from, fromQuantized, first + done, n, part);
                 finish(first + done, part, n);
             }
         };
@@ -154,54 +175,79 @@ void DecoderStep::addLayer(std::size_t layer)
     const auto addToResidual = [this](std::size_t first, const float* part, std::size_t n) {
         VectorKernels::add(x_.data() + first, part, n);
     };
-    const auto quantizeAttended = [this] { quantized_.quantize(attended_.data(), width_); };
-
+    // Each head's attention output is quantised by the item that computes it when a head
+    // is a whole number of blocks, as in every Whisper model; otherwise once for the row.
+    const bool quantizeByHead = headWidth % QuantBlocks::weights == 0;
+    const auto attendedHead = [this, quantizeByHead, headWidth](std::size_t column) {
+        if (quantizeByHead)
+            quantizedAttended_.quantize(attended_.data(), column, headWidth);
+    };
+    const std::function<void()> quantizeAttended =
+        quantizeByHead ? std::function<void()>() : [this] { quantizedAttended_.quantize(attended_.data(), width_); };
     // Self-attention in one phase: per head, its rows of query, key and value in three
     // items, the key and value straight into the cache at the token's position; the item
     // that completes a head attends with it while the other threads go on with the next heads.
     const AttentionWeights& self = block.selfAttention;
     phases_.push_back({3 * heads_,
-                       [this, &self, layer, w, headWidth](std::size_t item) {
+                       [this, &self, layer, w, headWidth, attendedHead](std::size_t item) {
                            const std::size_t head = item / 3;
                            const std::size_t column = head * headWidth;
                            float* keys = (*caches_.selfKeys)[layer].data();
                            float* values = (*caches_.selfValues)[layer].data();
                            const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
                            float* outputs[] = {query_.data(), keys + position_ * w, values + position_ * w};
-                           project(*matrices[item % 3], input_.data(), column, headWidth, outputs[item % 3] + column);
+                           project(*matrices[item % 3], input_.data(), quantizedInput_, column, headWidth,
+                                   outputs[item % 3] + column);
                            // Each layer adds three to a head's count during the step.
                            if (headParts_[head].fetch_add(1, std::memory_order_acq_rel) + 1 != 3 * (layer + 1))
                                return;
                            Attention::oneQuery(query_.data() + column, keys + column, values + column, position_ + 1, w,
                                                headWidth, attended_.data() + column);
+                           attendedHead(column);
                        },
-                       quantizeAttended});
-    phases_.push_back({square.items(), projection(self.out, square, attended_.data(), addToResidual),
-                       [this, &block] { normalize(block.crossAttention.norm.gamma, block.crossAttention.norm.beta); }});
+                       quantizeAttended,
+                       [&self, headWidth](std::size_t item) {
+                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
+                           return rowsOf(matrices[item % 3]->weight, item / 3 * headWidth, headWidth);
+                       }});
+    phases_.push_back({square.items(),
+                       projection(self.out, square, attended_.data(), quantizedAttended_, addToResidual),
+                       [this, &block] { normalize(block.crossAttention.norm.gamma, block.crossAttention.norm.beta); },
+                       itemRows(self.out.weight, square.perItem)});
 
     // Cross-attention over the encoded audio, one item per head: the head's query rows, then its attention.
     const AttentionWeights& cross = block.crossAttention;
     phases_.push_back({heads_,
-                       [this, &cross, layer, headWidth](std::size_t head) {
+                       [this, &cross, layer, headWidth, attendedHead](std::size_t head) {
                            const std::size_t column = head * headWidth;
-                           project(cross.query, input_.data(), column, headWidth, query_.data() + column);
+                           project(cross.query, input_.data(), quantizedInput_, column, headWidth,
+                                   query_.data() + column);
                            (*caches_.cross)[layer].attend(head, query_.data() + column, attended_.data() + column);
+                           attendedHead(column);
                        },
-                       quantizeAttended});
-    phases_.push_back({square.items(), projection(cross.out, square, attended_.data(), addToResidual),
-                       [this, &block] { normalize(block.mlpNorm.gamma, block.mlpNorm.beta); }});
+                       quantizeAttended, itemRows(cross.query.weight, headWidth)});
+    phases_.push_back({square.items(),
+                       projection(cross.out, square, attended_.data(), quantizedAttended_, addToResidual),
+                       [this, &block] { normalize(block.mlpNorm.gamma, block.mlpNorm.beta); },
+                       itemRows(cross.out.weight, square.perItem)});
 
-    // Feed-forward: GELU on the wide layer, then back into the residual.
-    const Rows wide = split(4 * w, partsPerThread);
+    // Feed-forward: GELU on the wide layer, each item quantising its whole blocks of it,
+    // then back into the residual.
+    const Rows wide = split(4 * w, partsPerThread, QuantBlocks::weights);
     phases_.push_back({wide.items(),
-                       projection(block.mlpUp, wide, input_.data(),
+                       projection(block.mlpUp, wide, input_.data(), quantizedInput_,
                                   [this](std::size_t first, const float* part, std::size_t n) {
                                       std::copy_n(part, n, hidden_.data() + first);
                                       VectorKernels::gelu(hidden_.data() + first, n);
+                                      quantizedHidden_.quantize(hidden_.data(), first, n);
                                   }),
-                       [this] { quantized_.quantize(hidden_.data(), 4 * width_); }});
+                       {},
+                       itemRows(block.mlpUp.weight, wide.perItem)});
     const bool last = layer + 1 == model_.decoderBlocks.size();
-    phases_.push_back({square.items(), projection(block.mlpDown, square, hidden_.data(), addToResidual), {}});
+    phases_.push_back({square.items(),
+                       projection(block.mlpDown, square, hidden_.data(), quantizedHidden_, addToResidual),
+                       {},
+                       itemRows(block.mlpDown.weight, square.perItem)});
     if (!last) {
         const auto& next = model_.decoderBlocks[layer + 1].selfAttention.norm;
         phases_.back().after = [this, &next] { normalize(next.gamma, next.beta); };

@@ -17,9 +17,12 @@ class WhisperModel;
 // The decoder's step for one token, the step that greedy decoding repeats, as a single job
 // of the pool: per layer the projections split by rows of their weights and the attention
 // split by heads, each head's attention in the phase that projects its query, with the
-// normalisations and the quantisation of the next input in the steps between phases. The
-// threads meet once per token instead of several times per layer, six phases a layer, and
-// the vocabulary projection streams its rows in a few large parts per thread. Each of those
+// normalisations in the steps between phases. The items that compute the attention's output
+// and the feed-forward's wide layer quantise their own blocks of it for the next phase, and
+// each phase tells the pool which weights its items stream, so that threads waiting for it
+// fetch them. The threads meet once per token instead of several times per layer, six
+// phases a layer, and the vocabulary projection streams its rows in a few large parts per
+// thread. Each of those
 // parts also finds its largest logit and its share of the softmax normaliser while its
 // logits are in cache, so the choice of the next token costs a pass over the parts alone.
 class DecoderStep {
@@ -64,12 +67,14 @@ private:
         float normaliser;
     };
 
-    Rows split(std::size_t rows, std::size_t perThread) const;
+    // Rows in parts of a multiple of `multiple` rows.
+    Rows split(std::size_t rows, std::size_t perThread, std::size_t multiple = 1) const;
     void buildPhases();
     void addLayer(std::size_t layer);
-    // out[0, count) = rows [first, first + count) of a projection of `from` (quantized_ for
-    // quantised weights), bias added.
-    void project(const TensorKernels::LinearWeights& weights, const float* from, std::size_t first, std::size_t count,
+    // out[0, count) = rows [first, first + count) of a projection of `from` (fromQuantized,
+    // the same rounded, for quantised weights), bias added.
+    void project(const TensorKernels::LinearWeights& weights, const float* from,
+                 const TensorKernels::QuantizedRow& fromQuantized, std::size_t first, std::size_t count,
                  float* out) const;
     // The normalised residual as the input of the next projections.
     void normalize(const std::vector<float>& gamma, const std::vector<float>& beta);
@@ -84,9 +89,13 @@ private:
     std::size_t position_ = 0;
     Caches caches_{};
     std::span<const int> suppressed_;
-    std::vector<float> x_;                  // the residual stream
-    std::vector<float> input_;              // the input of the open projections
-    TensorKernels::QuantizedRow quantized_; // the same, rounded for the integer products
+    std::vector<float> x_;     // the residual stream
+    std::vector<float> input_; // the normalised residual, input of the projections that follow
+    // The inputs of the projections rounded for the integer products: the normalised
+    // residual, the attention output and the feed-forward's wide layer.
+    TensorKernels::QuantizedRow quantizedInput_;
+    TensorKernels::QuantizedRow quantizedAttended_;
+    TensorKernels::QuantizedRow quantizedHidden_;
     std::vector<float> query_;
     // Per head, the self-attention items that have run during this step.
     std::vector<std::atomic<std::size_t>> headParts_;

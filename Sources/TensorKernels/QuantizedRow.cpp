@@ -31,6 +31,14 @@ void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum, std
 
 } // namespace
 
+QuantizedRow::QuantizedRow(std::size_t n)
+    : quants_(n),
+      scales_(n / QuantBlocks::weights),
+      sums_(n / QuantBlocks::weights),
+      quantSums_(n / QuantBlocks::weights)
+{
+}
+
 void QuantizedRow::quantize(const float* x, std::size_t n)
 {
     const std::size_t blocks = n / QuantBlocks::weights;
@@ -38,15 +46,24 @@ void QuantizedRow::quantize(const float* x, std::size_t n)
     scales_.resize(blocks);
     sums_.resize(blocks);
     quantSums_.resize(blocks);
+    quantize(x, 0, n);
+}
+
+void QuantizedRow::quantize(const float* x, std::size_t first, std::size_t n)
+{
+    const std::size_t block = first / QuantBlocks::weights;
+    const std::size_t blocks = n / QuantBlocks::weights;
+    x += first;
+    std::int8_t* quants = quants_.data() + first;
 #if TENSORKERNELS_X86
     if (CpuFeatures::hasAvx2()) {
-        Avx2::quantizeRow(x, blocks, quants_.data(), scales_.data(), sums_.data(), quantSums_.data());
+        Avx2::quantizeRow(x, blocks, quants, scales_.data() + block, sums_.data() + block, quantSums_.data() + block);
         return;
     }
 #endif
     for (std::size_t b = 0; b < blocks; ++b)
-        quantizeBlock(x + b * QuantBlocks::weights, quants_.data() + b * QuantBlocks::weights, scales_[b], sums_[b],
-                      quantSums_[b]);
+        quantizeBlock(x + b * QuantBlocks::weights, quants + b * QuantBlocks::weights, scales_[block + b],
+                      sums_[block + b], quantSums_[block + b]);
 }
 
 } // namespace TensorKernels

@@ -14,8 +14,16 @@ namespace TensorKernels {
 // same quants, scales and quant sums; the float sums agree within float rounding.
 class QuantizedRow {
 public:
+    QuantizedRow() = default;
+    // A row of n values, a whole number of blocks, to be quantised in parts.
+    explicit QuantizedRow(std::size_t n);
+
     // n must be a whole number of blocks.
     void quantize(const float* x, std::size_t n);
+    // Quantises values [first, first + n) of the row from x[first, first + n), whole blocks
+    // within size(); the other blocks stay as they are, so threads may quantise disjoint
+    // parts at the same time.
+    void quantize(const float* x, std::size_t first, std::size_t n);
 
     std::size_t size() const { return quants_.size(); }
     const std::int8_t* quants() const { return quants_.data(); }

@@ -2,7 +2,9 @@
 
 #include "TensorKernels/CpuFeatures.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <sched.h>
@@ -14,6 +16,9 @@ namespace {
 // How long a waiting thread spins before it sleeps: long enough to bridge the gaps between
 // the phases and jobs of a decoding step, short enough to give a busy machine its cores back.
 constexpr auto spinTime = std::chrono::microseconds(50);
+// How much a thread reads ahead before it looks again whether the phase has opened.
+constexpr std::size_t readAheadStretch = 4096;
+constexpr std::size_t cacheLine = 64;
 constexpr int phaseShift = 32;
 constexpr std::uint64_t itemMask = (std::uint64_t(1) << phaseShift) - 1;
 
@@ -28,6 +33,22 @@ template <typename Done> bool spinUntil(Done done)
         if (i % 64 == 0 && std::chrono::steady_clock::now() >= deadline)
             return done();
     }
+}
+
+// Loads one word of every cache line of `bytes`, which brings the lines into this core's
+// caches. Loads, unlike prefetch hints, are neither dropped nor limited to a few at a time,
+// and the hardware prefetchers follow them as they follow the kernels.
+thread_local volatile std::uint64_t touched;
+
+void touch(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t offset = 0; offset + sizeof sum <= bytes.size(); offset += cacheLine) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + offset, sizeof word);
+        sum += word;
+    }
+    touched = sum;
 }
 
 } // namespace
@@ -111,10 +132,60 @@ struct ThreadPool::Job {
         return {(seen >> phaseShift) - 1, seen & itemMask};
     }
 
+    // Runs the unclaimed items of n slots from slot `first` on, in `phase` or in the later
+    // phase a claim lands in when that one has ended meanwhile, and adds them to the phase's
+    // finished items. True when they completed the phase: its after step has run and the
+    // next phase is open.
+    bool runSlots(std::size_t& phase, std::size_t first, std::size_t n)
+    {
+        std::size_t ran = 0;
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t s = (first + k) % slots.size();
+            const auto [claimed, item] = claim(s, phase);
+            if (claimed != phase) {
+                // The phase ended while this thread, which ran none of its items, looked
+                // for one; the claim belongs to a later phase, whose slots start afresh.
+                phase = claimed;
+                k = 0;
+            } else if (item >= begin(phase, s + 1)) {
+                ++k;
+                continue;
+            }
+            if (item < begin(phase, s + 1)) {
+                guarded([&] { phases[phase].task(item); });
+                ++ran;
+            }
+        }
+        if (ran == 0 || finished.fetch_add(ran, std::memory_order_acq_rel) + ran != counts[phase])
+            return false;
+        if (phases[phase].after)
+            guarded(phases[phase].after);
+        open(phase + 1);
+        return true;
+    }
+
+    bool advancedPast(std::size_t phase) const { return open_.load(std::memory_order_acquire) > phase; }
+
+    // Reads ahead what slot s's items of the phase after `phase` will stream, until that
+    // phase opens.
+    void readAhead(std::size_t phase, std::size_t s)
+    {
+        const std::size_t next = phase + 1;
+        if (next >= counts.size() || !phases[next].reads)
+            return;
+        for (std::size_t item = begin(next, s); item < begin(next, s + 1); ++item) {
+            const std::span<const std::uint8_t> bytes = phases[next].reads(item);
+            for (std::size_t offset = 0; offset < bytes.size(); offset += readAheadStretch) {
+                if (advancedPast(phase))
+                    return;
+                touch(bytes.subspan(offset, std::min(readAheadStretch, bytes.size() - offset)));
+            }
+        }
+    }
+
     void waitPast(std::size_t phase)
     {
-        const auto advanced = [&] { return open_.load(std::memory_order_acquire) > phase; };
-        if (spinUntil(advanced))
+        if (spinUntil([&] { return advancedPast(phase); }))
             return;
         for (std::uint32_t seen = open_.load(std::memory_order_acquire); seen <= phase;
              seen = open_.load(std::memory_order_acquire))
@@ -164,7 +235,7 @@ void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::si
             task(i);
         return;
     }
-    const Phase phase{count, task, {}};
+    const Phase phase{count, task, {}, {}};
     run(std::span<const Phase>(&phase, 1));
 }
 
@@ -200,32 +271,11 @@ void ThreadPool::work(Job& job)
     const std::size_t mine = job.joined.fetch_add(1, std::memory_order_relaxed) % slotCount;
     std::size_t phase = job.open_.load(std::memory_order_acquire);
     while (phase < job.counts.size()) {
-        std::size_t ran = 0;
-        for (std::size_t k = 0; k < slotCount;) {
-            const std::size_t s = (mine + k) % slotCount;
-            const auto [claimed, claimedItem] = job.claim(s, phase);
-            const std::size_t item = claimedItem;
-            if (claimed != phase) {
-                // The phase ended while this thread, which ran none of its items, looked
-                // for one; the claim belongs to a later phase, whose slots start afresh.
-                phase = claimed;
-                k = 0;
-            } else if (item >= job.begin(phase, s + 1)) {
-                ++k;
-                continue;
-            }
-            if (item < job.begin(phase, s + 1)) {
-                job.guarded([&] { job.phases[phase].task(item); });
-                ++ran;
-            }
-        }
-        if (ran > 0 && job.finished.fetch_add(ran, std::memory_order_acq_rel) + ran == job.counts[phase]) {
-            if (job.phases[phase].after)
-                job.guarded(job.phases[phase].after);
-            job.open(phase + 1);
-        } else {
-            job.waitPast(phase);
-        }
+        // Its own share first, counted at once, so that the thread that completes a phase
+        // does not first look through the other shares.
+        if (!job.runSlots(phase, mine, 1) && !job.runSlots(phase, mine, slotCount))
+            job.readAhead(phase, mine);
+        job.waitPast(phase);
         phase = job.open_.load(std::memory_order_acquire);
     }
 }

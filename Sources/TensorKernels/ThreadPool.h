@@ -24,10 +24,15 @@ class ThreadPool {
 public:
     // One step of a job: task(i) for every i in [0, count), in any order and on any thread.
     // after, when set, runs once when every item has run, before the next phase starts.
+    // reads, when set, tells what task(i) streams from memory (its weights, say): a thread
+    // that has run its share of the phase before and waits for this one to open reads its
+    // share's ahead, so that the wait overlaps the fetch from memory. Only a hint; it may be
+    // called for any item from the time the phase before opens.
     struct Phase {
         std::size_t count = 0;
         std::function<void(std::size_t)> task;
         std::function<void()> after;
+        std::function<std::span<const std::uint8_t>(std::size_t)> reads;
     };
 
     // threadCount 0 means one thread per hardware thread the process may run on.

@@ -217,6 +217,22 @@ TEST_P(BothKernels, QuantizedRowsRoundEachBlockByItsLargestValue)
     }
 }
 
+TEST_P(BothKernels, ARowQuantisedInPartsEqualsTheRowQuantisedWhole)
+{
+    const auto x = randomFloats(256, 25, 2.0f);
+    QuantizedRow whole;
+    whole.quantize(x.data(), x.size());
+    QuantizedRow parts(x.size());
+    // Out of order, as the threads that compute the parts finish them.
+    for (const auto& [first, n] : {std::pair<std::size_t, std::size_t>{160, 96}, {0, 64}, {64, 32}, {96, 64}})
+        parts.quantize(x.data(), first, n);
+    ASSERT_EQ(parts.size(), whole.size());
+    EXPECT_TRUE(std::equal(whole.quants(), whole.quants() + 256, parts.quants()));
+    EXPECT_TRUE(std::equal(whole.scales(), whole.scales() + 8, parts.scales()));
+    EXPECT_TRUE(std::equal(whole.sums(), whole.sums() + 8, parts.sums()));
+    EXPECT_TRUE(std::equal(whole.quantSums(), whole.quantSums() + 8, parts.quantSums()));
+}
+
 TEST_P(BothKernels, IntegerDotsAreTheProductWithTheRoundedRow)
 {
     for (WeightType type : {WeightType::Q8_0, WeightType::Q4_0, WeightType::Q4_1, WeightType::Q5_0, WeightType::Q5_1}) {
@@ -530,13 +546,51 @@ TEST(ThreadPool, PhasesRunInOrderWithTheirAfterStepsBetween)
                                       if (!earlierComplete(p) || completed[p].load() != counts[p]
                                           || afterRan[p].exchange(true))
                                           outOfOrder = true;
-                                  }});
+                                  },
+                                  {}});
             pool.run(phases);
             ASSERT_FALSE(outOfOrder) << threads;
             for (int p = 0; p < phaseCount; ++p)
                 ASSERT_TRUE(afterRan[p].load()) << threads << " phase " << p;
         }
     }
+}
+
+TEST(ThreadPool, ThreadsWaitingForAPhaseReadAheadWhatTheirShareOfItWillStream)
+{
+    // The first phase's item 0 holds the phase open until a waiting thread has read ahead.
+    constexpr std::size_t items = 8;
+    std::vector<std::uint8_t> weights(items * 64 * 1024, 1);
+    std::atomic<int> readsCalls{0};
+    std::atomic<bool> itemOutOfRange{false};
+    std::atomic<bool> sawReadAhead{false};
+    std::atomic<std::size_t> ran{0};
+    const std::vector<ThreadPool::Phase> phases = {
+        {4,
+         [&](std::size_t item) {
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             while (item == 0 && readsCalls.load() == 0 && std::chrono::steady_clock::now() < deadline)
+                 std::this_thread::yield();
+             if (item == 0)
+                 sawReadAhead = readsCalls.load() > 0;
+         },
+         {},
+         {}},
+        {items,
+         [&](std::size_t) { ++ran; },
+         {},
+         [&](std::size_t item) {
+             if (item >= items)
+                 itemOutOfRange = true;
+             ++readsCalls;
+             return std::span<const std::uint8_t>(weights).subspan(item % items * 64 * 1024, 64 * 1024);
+         }},
+    };
+    ThreadPool pool(4);
+    pool.run(phases);
+    EXPECT_TRUE(sawReadAhead.load());
+    EXPECT_FALSE(itemOutOfRange.load());
+    EXPECT_EQ(ran.load(), items);
 }
 
 TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
@@ -549,9 +603,10 @@ TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
              if (i == 3)
                  throw std::runtime_error("first");
          },
+         {},
          {}},
-        {5, [&](std::size_t) { ++ran; }, [] { throw std::runtime_error("second"); }},
-        {2, [&](std::size_t) { ++ran; }, {}},
+        {5, [&](std::size_t) { ++ran; }, [] { throw std::runtime_error("second"); }, {}},
+        {2, [&](std::size_t) { ++ran; }, {}, {}},
     };
     try {
         pool.run(phases);
