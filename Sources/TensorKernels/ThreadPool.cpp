@@ -141,7 +141,8 @@ struct ThreadPool::Job {
         std::size_t ran = 0;
         for (std::size_t k = 0; k < n;) {
             const std::size_t s = (first + k) % slots.size();
-            const auto [claimed, item] = claim(s, phase);
+            const auto [claimed, claimedItem] = claim(s, phase);
+            const std::size_t item = claimedItem; // a variable the task's lambda can capture
             if (claimed != phase) {
                 // The phase ended while this thread, which ran none of its items, looked
                 // for one; the claim belongs to a later phase, whose slots start afresh.
