@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <sched.h>
+#include <utility>
 
 namespace TensorKernels {
 
@@ -80,6 +81,9 @@ struct ThreadPool::Job {
     alignas(64) std::atomic<std::size_t> finished{0};
     // Hands each thread that joins the job a slot.
     std::atomic<std::size_t> joined{0};
+    // Threads reading ahead. They read the caller's phases without a claimed item, so the
+    // caller waits for them before it returns.
+    std::atomic<int> readingAhead{0};
     std::mutex errorMutex;
     std::exception_ptr error;
 
@@ -106,7 +110,9 @@ struct ThreadPool::Job {
             if (phases[p].after)
                 guarded(phases[p].after);
         finished.store(0, std::memory_order_relaxed);
-        open_.store(static_cast<std::uint32_t>(p), std::memory_order_release);
+        // Sequentially consistent, like the announcement in readAhead: a thread that announces
+        // itself and then sees a phase still closed was counted before the job could end.
+        open_.store(static_cast<std::uint32_t>(p), std::memory_order_seq_cst);
         open_.notify_all();
     }
 
@@ -172,8 +178,17 @@ struct ThreadPool::Job {
     void readAhead(std::size_t phase, std::size_t s)
     {
         const std::size_t next = phase + 1;
-        if (next >= counts.size() || !phases[next].reads)
+        if (next >= counts.size())
             return;
+        readingAhead.fetch_add(1, std::memory_order_seq_cst);
+        if (open_.load(std::memory_order_seq_cst) <= phase && phases[next].reads)
+            readShareAhead(phase, s);
+        readingAhead.fetch_sub(1, std::memory_order_release);
+    }
+
+    void readShareAhead(std::size_t phase, std::size_t s) const
+    {
+        const std::size_t next = phase + 1;
         for (std::size_t item = begin(next, s); item < begin(next, s + 1); ++item) {
             const std::span<const std::uint8_t> bytes = phases[next].reads(item);
             for (std::size_t offset = 0; offset < bytes.size(); offset += readAheadStretch) {
@@ -261,9 +276,14 @@ void ThreadPool::run(std::span<const Phase> phases)
         }
         wake_.notify_all();
         work(*job);
+        // The job is done; threads still reading ahead stop within a stretch.
+        while (job->readingAhead.load(std::memory_order_seq_cst) != 0)
+            CpuFeatures::spinPause();
     }
-    if (job->error)
-        std::rethrow_exception(job->error);
+    // Taken out of the job, so that the worker that ends up destroying the job does not
+    // release the exception while the caller's handler still reads it.
+    if (const std::exception_ptr error = std::exchange(job->error, nullptr))
+        std::rethrow_exception(error);
 }
 
 void ThreadPool::work(Job& job)
