@@ -1,6 +1,7 @@
 // Speed of the speech recogniser on random-weight models with the real dimensions of base,
 // small and large-v3-turbo in F16 and Q8_0, against the same run's sgemm throughput and
-// memory bandwidth, at 1, 2 and all threads.
+// memory bandwidth, at 1, 2 and all threads. The decoder's share of the bandwidth is of the
+// bandwidth measured around its own figure.
 //
 // Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [--logit-drift]
 //                               [variant...]
@@ -259,13 +260,17 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
         });
         // Per token what greedy decoding pays, the step and the choice of the next token: the
         // difference between windows of 8 and 40 tokens.
+        // The share is of the bandwidth measured just before and just after, the higher of
+        // the two: on a shared host the bandwidth drifts within seconds.
         const int fewer = 8, more = 40;
+        const double bandwidthBefore = bandwidthGBs(pool);
         const double perToken = (bestOf(5, [&] { window(more); }) - bestOf(5, [&] { window(fewer); })) / (more - fewer);
-        const double bandwidth = decoderBytesPerToken(model, positions) / perToken / 1e9;
-        std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s streamed  %3.0f%% of bandwidth  "
+        const double available = std::max(bandwidthBefore, bandwidthGBs(pool));
+        const double streamed = decoderBytesPerToken(model, positions) / perToken / 1e9;
+        std::printf("%-10s threads %2d  decoder: %6.2f ms per token  %6.1f GB/s streamed  %3.0f%% of %6.1f GB/s  "
                     "5-s stage %6.1f ms (encoder %6.1f ms)\n",
-                    variant.name.c_str(), machine.threads, perToken * 1e3, bandwidth,
-                    100.0 * bandwidth / machine.bandwidth, stage * 1e3, encoderTime * 1e3);
+                    variant.name.c_str(), machine.threads, perToken * 1e3, streamed, 100.0 * streamed / available,
+                    available, stage * 1e3, encoderTime * 1e3);
         if (drift)
             logitDrift(variant.name, pool, model, encoded, positions, start);
     }
