@@ -25,6 +25,19 @@ constexpr std::size_t partsPerThread = 3;
 constexpr std::size_t vocabularyPartsPerThread = 12;
 constexpr std::size_t smallestPart = 16;
 constexpr float suppressedLogit = -std::numeric_limits<float>::infinity();
+constexpr int phaseBits = 16;
+
+// Runs of all steps, so that no thread takes the input it normalised for one step's run for
+// another's.
+std::atomic<std::uint64_t> runs{0};
+
+// A thread's normalised residual: for the run and phase of its stamp.
+struct NormalisedInput {
+    std::uint64_t stamp = 0;
+    std::vector<float> values;
+    QuantizedRow quantized;
+};
+thread_local NormalisedInput normalisedInput;
 
 std::span<const std::uint8_t> rowsOf(const WeightMatrix& weights, std::size_t first, std::size_t count)
 {
@@ -48,8 +61,6 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
       width_(static_cast<std::size_t>(model.hyper().textState)),
       heads_(static_cast<std::size_t>(model.hyper().textHeads)),
       x_(width_),
-      input_(width_),
-      quantizedInput_(width_),
       quantizedAttended_(width_),
       quantizedHidden_(4 * width_),
       query_(width_),
@@ -77,8 +88,7 @@ const std::vector<float>& DecoderStep::run(const std::vector<float>& x, std::siz
     suppressed_ = suppressed;
     for (auto& parts : headParts_)
         parts.store(0, std::memory_order_relaxed);
-    const auto& first = model_.decoderBlocks.front().selfAttention.norm;
-    normalize(first.gamma, first.beta);
+    run_ = runs.fetch_add(1, std::memory_order_relaxed) + 1;
     pool_.run(phases_);
     return logits_;
 }
@@ -116,25 +126,32 @@ void DecoderStep::suppressAndSummarise(std::size_t item, std::size_t first, std:
     parts_[item] = {first + best, logits[best], 1.0f / probabilities[best]};
 }
 
-void DecoderStep::normalize(const std::vector<float>& gamma, const std::vector<float>& beta)
+DecoderStep::Input DecoderStep::normalised(const LayerNormWeights& norm, std::size_t phase) const
 {
-    VectorKernels::layerNorm(x_.data(), width_, gamma.data(), beta.data(), WhisperLayers::layerNormEpsilon,
-                             input_.data());
-    quantizedInput_.quantize(input_.data(), width_);
+    NormalisedInput& local = normalisedInput;
+    const std::uint64_t stamp = run_ << phaseBits | phase;
+    if (local.stamp != stamp) {
+        local.values.resize(width_);
+        VectorKernels::layerNorm(x_.data(), width_, norm.gamma.data(), norm.beta.data(),
+                                 WhisperLayers::layerNormEpsilon, local.values.data());
+        local.quantized.quantize(local.values.data(), width_);
+        local.stamp = stamp;
+    }
+    return {local.values.data(), &local.quantized};
 }
 
 void DecoderStep::buildPhases()
 {
     for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer)
         addLayer(layer);
-    phases_.back().after = [this] { normalize(model_.decoderNorm.gamma, model_.decoderNorm.beta); };
     const Rows vocabulary = split(model_.tokenEmbedding.rows, vocabularyPartsPerThread);
     parts_.resize(vocabulary.items());
     phases_.push_back({vocabulary.items(),
-                       [this, vocabulary](std::size_t item) {
+                       [this, vocabulary, phase = phases_.size()](std::size_t item) {
                            const std::size_t first = item * vocabulary.perItem;
                            const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
-                           MatMul::rows(model_.tokenEmbedding, input_.data(), quantizedInput_, first, count,
+                           const Input from = normalised(model_.decoderNorm, phase);
+                           MatMul::rows(model_.tokenEmbedding, from.values, *from.quantized, first, count,
                                         logits_.data() + first);
                            suppressAndSummarise(item, first, count);
                        },
@@ -142,10 +159,10 @@ void DecoderStep::buildPhases()
                        itemRows(model_.tokenEmbedding, vocabulary.perItem)});
 }
 
-void DecoderStep::project(const LinearWeights& weights, const float* from, const QuantizedRow& fromQuantized,
-                          std::size_t first, std::size_t count, float* out) const
+void DecoderStep::project(const LinearWeights& weights, Input from, std::size_t first, std::size_t count,
+                          float* out) const
 {
-    MatMul::rows(weights.weight, from, fromQuantized, first, count, out);
+    MatMul::rows(weights.weight, from.values, *from.quantized, first, count, out);
     if (!weights.bias.empty())
         VectorKernels::add(out, weights.bias.data() + first, count);
 }
@@ -157,21 +174,22 @@ void DecoderStep::addLayer(std::size_t layer)
     const std::size_t headWidth = w / heads_;
     const Rows square = split(w, partsPerThread);
 
-    // Rows of a projection of `from`, with the bias added, then `finish` applied to the
-    // part: out[first..first+count).
-    const auto projection = [this](const LinearWeights& layerWeights, Rows rows, const float* from,
-                                   const QuantizedRow& fromQuantized, auto finish) {
-        return [this, &layerWeights, rows, from, &fromQuantized, finish](std::size_t item) {
+    // Rows of a projection of the input that source() gives, with the bias added, then
+    // `finish` applied to the part: out[first..first+count).
+    const auto projection = [this](const LinearWeights& layerWeights, Rows rows, auto source, auto finish) {
+        return [this, &layerWeights, rows, source, finish](std::size_t item) {
             const std::size_t first = item * rows.perItem;
             const std::size_t count = std::min(rows.perItem, rows.rows - first);
+            const Input from = source();
             float part[1024];
             for (std::size_t done = 0; done < count; done += std::size(part)) {
                 const std::size_t n = std::min(std::size(part), count - done);
-                project(layerWeights, from, fromQuantized, first + done, n, part);
+                project(layerWeights, from, first + done, n, part);
                 finish(first + done, part, n);
             }
         };
     };
+    const auto attendedInput = [this] { return Input{attended_.data(), &quantizedAttended_}; };
     const auto addToResidual = [this](std::size_t first, const float* part, std::size_t n) {
         VectorKernels::add(x_.data() + first, part, n);
     };
@@ -189,14 +207,14 @@ void DecoderStep::addLayer(std::size_t layer)
     // that completes a head attends with it while the other threads go on with the next heads.
     const AttentionWeights& self = block.selfAttention;
     phases_.push_back({3 * heads_,
-                       [this, &self, layer, w, headWidth, attendedHead](std::size_t item) {
+                       [this, &self, layer, w, headWidth, attendedHead, phase = phases_.size()](std::size_t item) {
                            const std::size_t head = item / 3;
                            const std::size_t column = head * headWidth;
                            float* keys = (*caches_.selfKeys)[layer].data();
                            float* values = (*caches_.selfValues)[layer].data();
                            const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
                            float* outputs[] = {query_.data(), keys + position_ * w, values + position_ * w};
-                           project(*matrices[item % 3], input_.data(), quantizedInput_, column, headWidth,
+                           project(*matrices[item % 3], normalised(self.norm, phase), column, headWidth,
                                    outputs[item % 3] + column);
                            // Each layer adds three to a head's count during the step.
                            if (headParts_[head].fetch_add(1, std::memory_order_acq_rel) + 1 != 3 * (layer + 1))
@@ -211,47 +229,49 @@ void DecoderStep::addLayer(std::size_t layer)
                            return rowsOf(matrices[item % 3]->weight, item / 3 * headWidth, headWidth);
                        }});
     phases_.push_back({square.items(),
-                       projection(self.out, square, attended_.data(), quantizedAttended_, addToResidual),
-                       [this, &block] { normalize(block.crossAttention.norm.gamma, block.crossAttention.norm.beta); },
+                       projection(self.out, square, attendedInput, addToResidual),
+                       {},
                        itemRows(self.out.weight, square.perItem)});
 
     // Cross-attention over the encoded audio, one item per head: the head's query rows, then its attention.
     const AttentionWeights& cross = block.crossAttention;
     phases_.push_back({heads_,
-                       [this, &cross, layer, headWidth, attendedHead](std::size_t head) {
+                       [this, &cross, layer, headWidth, attendedHead, phase = phases_.size()](std::size_t head) {
                            const std::size_t column = head * headWidth;
-                           project(cross.query, input_.data(), quantizedInput_, column, headWidth,
+                           project(cross.query, normalised(cross.norm, phase), column, headWidth,
                                    query_.data() + column);
                            (*caches_.cross)[layer].attend(head, query_.data() + column, attended_.data() + column);
                            attendedHead(column);
                        },
                        quantizeAttended, itemRows(cross.query.weight, headWidth)});
     phases_.push_back({square.items(),
-                       projection(cross.out, square, attended_.data(), quantizedAttended_, addToResidual),
-                       [this, &block] { normalize(block.mlpNorm.gamma, block.mlpNorm.beta); },
+                       projection(cross.out, square, attendedInput, addToResidual),
+                       {},
                        itemRows(cross.out.weight, square.perItem)});
 
     // Feed-forward: GELU on the wide layer, each item quantising its whole blocks of it,
     // then back into the residual.
     const Rows wide = split(4 * w, partsPerThread, QuantBlocks::weights);
-    phases_.push_back({wide.items(),
-                       projection(block.mlpUp, wide, input_.data(), quantizedInput_,
-                                  [this](std::size_t first, const float* part, std::size_t n) {
-                                      std::copy_n(part, n, hidden_.data() + first);
-                                      VectorKernels::gelu(hidden_.data() + first, n);
-                                      quantizedHidden_.quantize(hidden_.data(), first, n);
-                                  }),
-                       {},
-                       itemRows(block.mlpUp.weight, wide.perItem)});
-    const bool last = layer + 1 == model_.decoderBlocks.size();
+    phases_.push_back(
+        {wide.items(),
+         projection(
+             block.mlpUp, wide, [this, &block, phase = phases_.size()] { return normalised(block.mlpNorm, phase); },
+             [this](std::size_t first, const float* part, std::size_t n) {
+                 std::copy_n(part, n, hidden_.data() + first);
+                 VectorKernels::gelu(hidden_.data() + first, n);
+                 quantizedHidden_.quantize(hidden_.data(), first, n);
+             }),
+         {},
+         itemRows(block.mlpUp.weight, wide.perItem)});
     phases_.push_back({square.items(),
-                       projection(block.mlpDown, square, hidden_.data(), quantizedHidden_, addToResidual),
+                       projection(
+                           block.mlpDown, square,
+                           [this] {
+                               return Input{hidden_.data(), &quantizedHidden_};
+                           },
+                           addToResidual),
                        {},
                        itemRows(block.mlpDown.weight, square.perItem)});
-    if (!last) {
-        const auto& next = model_.decoderBlocks[layer + 1].selfAttention.norm;
-        phases_.back().after = [this, &next] { normalize(next.gamma, next.beta); };
-    }
 }
 
 } // namespace SpeechRecognizer

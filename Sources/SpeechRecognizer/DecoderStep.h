@@ -1,12 +1,14 @@
 #pragma once
 
 #include "TensorKernels/HalfKeyValues.h"
+#include "TensorKernels/LayerNormWeights.h"
 #include "TensorKernels/LinearWeights.h"
 #include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -16,13 +18,14 @@ class WhisperModel;
 
 // The decoder's step for one token, the step that greedy decoding repeats, as a single job
 // of the pool: per layer the projections split by rows of their weights and the attention
-// split by heads, each head's attention in the phase that projects its query, with the
-// normalisations in the steps between phases. The items that compute the attention's output
-// and the feed-forward's wide layer quantise their own blocks of it for the next phase, and
-// each phase tells the pool which weights its items stream, so that threads waiting for it
-// fetch them. The threads meet once per token instead of several times per layer, six
-// phases a layer, and the vocabulary projection streams its rows in a few large parts per
-// thread. Each of those
+// split by heads, each head's attention in the phase that projects its query. With heads of
+// whole quantisation blocks, as in every Whisper model, nothing runs on one thread alone
+// between the phases: each thread normalises the residual for itself, and the items that
+// compute the attention's output and the feed-forward's wide layer quantise their own
+// blocks of it for the next phase. Each phase tells the pool which
+// weights its items stream, so that threads waiting for it fetch them. The threads meet
+// once per token instead of several times per layer, six phases a layer, and the
+// vocabulary projection streams its rows in a few large parts per thread. Each of those
 // parts also finds its largest logit and its share of the softmax normaliser while its
 // logits are in cache, so the choice of the next token costs a pass over the parts alone.
 class DecoderStep {
@@ -59,6 +62,12 @@ private:
         std::size_t items() const { return (rows + perItem - 1) / perItem; }
     };
 
+    // A projection's input: its values, and the same rounded for the integer products.
+    struct Input {
+        const float* values;
+        const TensorKernels::QuantizedRow* quantized;
+    };
+
     // A part of the vocabulary's logits: its largest, where that is, and the sum of
     // exp(logit - maximum) over the part.
     struct PartSummary {
@@ -71,13 +80,13 @@ private:
     Rows split(std::size_t rows, std::size_t perThread, std::size_t multiple = 1) const;
     void buildPhases();
     void addLayer(std::size_t layer);
-    // out[0, count) = rows [first, first + count) of a projection of `from` (fromQuantized,
-    // the same rounded, for quantised weights), bias added.
-    void project(const TensorKernels::LinearWeights& weights, const float* from,
-                 const TensorKernels::QuantizedRow& fromQuantized, std::size_t first, std::size_t count,
+    // out[0, count) = rows [first, first + count) of a projection of `from`, bias added.
+    void project(const TensorKernels::LinearWeights& weights, Input from, std::size_t first, std::size_t count,
                  float* out) const;
-    // The normalised residual as the input of the next projections.
-    void normalize(const std::vector<float>& gamma, const std::vector<float>& beta);
+    // The residual normalised with `norm` as the input of phase `phase`'s projections. Each
+    // thread normalises it for itself at its first item of the phase, so that no thread
+    // waits for one to do it between the phases.
+    Input normalised(const TensorKernels::LayerNormWeights& norm, std::size_t phase) const;
     void suppressAndSummarise(std::size_t item, std::size_t first, std::size_t count);
 
     TensorKernels::ThreadPool& pool_;
@@ -87,13 +96,14 @@ private:
     std::vector<TensorKernels::ThreadPool::Phase> phases_;
 
     std::size_t position_ = 0;
+    // This run's number among the runs of all steps, which tells the threads' normalised
+    // inputs apart.
+    std::uint64_t run_ = 0;
     Caches caches_{};
     std::span<const int> suppressed_;
-    std::vector<float> x_;     // the residual stream
-    std::vector<float> input_; // the normalised residual, input of the projections that follow
-    // The inputs of the projections rounded for the integer products: the normalised
-    // residual, the attention output and the feed-forward's wide layer.
-    TensorKernels::QuantizedRow quantizedInput_;
+    std::vector<float> x_; // the residual stream
+    // The attention output and the feed-forward's wide layer rounded for the integer
+    // products, as the input of the projections that follow.
     TensorKernels::QuantizedRow quantizedAttended_;
     TensorKernels::QuantizedRow quantizedHidden_;
     std::vector<float> query_;
