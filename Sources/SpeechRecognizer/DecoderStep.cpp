@@ -190,6 +190,7 @@ void DecoderStep::addLayer(std::size_t layer)
         };
     };
     const auto attendedInput = [this] { return Input{attended_.data(), &quantizedAttended_}; };
+    const auto hiddenInput = [this] { return Input{hidden_.data(), &quantizedHidden_}; };
     const auto addToResidual = [this](std::size_t first, const float* part, std::size_t n) {
         VectorKernels::add(x_.data() + first, part, n);
     };
@@ -264,12 +265,7 @@ void DecoderStep::addLayer(std::size_t layer)
          {},
          itemRows(block.mlpUp.weight, wide.perItem)});
     phases_.push_back({square.items(),
-                       projection(
-                           block.mlpDown, square,
-                           [this] {
-                               return Input{hidden_.data(), &quantizedHidden_};
-                           },
-                           addToResidual),
+                       projection(block.mlpDown, square, hiddenInput, addToResidual),
                        {},
                        itemRows(block.mlpDown.weight, square.perItem)});
 }

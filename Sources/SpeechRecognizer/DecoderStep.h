@@ -22,12 +22,12 @@ class WhisperModel;
 // whole quantisation blocks, as in every Whisper model, nothing runs on one thread alone
 // between the phases: each thread normalises the residual for itself, and the items that
 // compute the attention's output and the feed-forward's wide layer quantise their own
-// blocks of it for the next phase. Each phase tells the pool which
-// weights its items stream, so that threads waiting for it fetch them. The threads meet
-// once per token instead of several times per layer, six phases a layer, and the
-// vocabulary projection streams its rows in a few large parts per thread. Each of those
-// parts also finds its largest logit and its share of the softmax normaliser while its
-// logits are in cache, so the choice of the next token costs a pass over the parts alone.
+// blocks of it for the next phase. Each phase tells the pool which weights its items
+// stream, so that threads waiting for it fetch them. The threads meet once per token
+// instead of several times per layer, six phases a layer, and the vocabulary projection
+// streams its rows in a few large parts per thread. Each of those parts also finds its
+// largest logit and its share of the softmax normaliser while its logits are in cache, so
+// the choice of the next token costs a pass over the parts alone.
 class DecoderStep {
 public:
     // The most likely token of the last step's logits and its natural-log probability.
