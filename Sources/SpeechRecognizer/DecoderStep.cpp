@@ -44,15 +44,6 @@ std::span<const std::uint8_t> rowsOf(const WeightMatrix& weights, std::size_t fi
     return {weights.row(first), count * weights.rowBytes()};
 }
 
-// What the items of a projection split into `perItem` rows stream: their rows of the weights.
-auto itemRows(const WeightMatrix& weights, std::size_t perItem)
-{
-    return [&weights, perItem](std::size_t item) {
-        const std::size_t first = item * perItem;
-        return rowsOf(weights, first, std::min(perItem, weights.rows - first));
-    };
-}
-
 } // namespace
 
 DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
@@ -70,6 +61,11 @@ DecoderStep::DecoderStep(ThreadPool& pool, const WhisperModel& model)
       logits_(model.tokenEmbedding.rows)
 {
     buildPhases();
+}
+
+std::function<std::span<const std::uint8_t>(std::size_t)> DecoderStep::itemRows(const WeightMatrix& weights, Rows rows)
+{
+    return [&weights, rows](std::size_t item) { return rowsOf(weights, rows.first(item), rows.count(item)); };
 }
 
 DecoderStep::Rows DecoderStep::split(std::size_t rows, std::size_t perThread, std::size_t multiple) const
@@ -148,15 +144,15 @@ void DecoderStep::buildPhases()
     parts_.resize(vocabulary.items());
     phases_.push_back({vocabulary.items(),
                        [this, vocabulary, phase = phases_.size()](std::size_t item) {
-                           const std::size_t first = item * vocabulary.perItem;
-                           const std::size_t count = std::min(vocabulary.perItem, vocabulary.rows - first);
+                           const std::size_t first = vocabulary.first(item);
+                           const std::size_t count = vocabulary.count(item);
                            const Input from = normalised(model_.decoderNorm, phase);
                            MatMul::rows(model_.tokenEmbedding, from.values, *from.quantized, first, count,
                                         logits_.data() + first);
                            suppressAndSummarise(item, first, count);
                        },
                        {},
-                       itemRows(model_.tokenEmbedding, vocabulary.perItem)});
+                       itemRows(model_.tokenEmbedding, vocabulary)});
 }
 
 void DecoderStep::project(const LinearWeights& weights, Input from, std::size_t first, std::size_t count,
@@ -178,8 +174,8 @@ void DecoderStep::addLayer(std::size_t layer)
     // `finish` applied to the part: out[first..first+count).
     const auto projection = [this](const LinearWeights& layerWeights, Rows rows, auto source, auto finish) {
         return [this, &layerWeights, rows, source, finish](std::size_t item) {
-            const std::size_t first = item * rows.perItem;
-            const std::size_t count = std::min(rows.perItem, rows.rows - first);
+            const std::size_t first = rows.first(item);
+            const std::size_t count = rows.count(item);
             const Input from = source();
             float part[1024];
             for (std::size_t done = 0; done < count; done += std::size(part)) {
@@ -232,7 +228,7 @@ void DecoderStep::addLayer(std::size_t layer)
     phases_.push_back({square.items(),
                        projection(self.out, square, attendedInput, addToResidual),
                        {},
-                       itemRows(self.out.weight, square.perItem)});
+                       itemRows(self.out.weight, square)});
 
     // Cross-attention over the encoded audio, one item per head: the head's query rows, then its attention.
     const AttentionWeights& cross = block.crossAttention;
@@ -244,11 +240,11 @@ void DecoderStep::addLayer(std::size_t layer)
                            (*caches_.cross)[layer].attend(head, query_.data() + column, attended_.data() + column);
                            attendedHead(column);
                        },
-                       quantizeAttended, itemRows(cross.query.weight, headWidth)});
+                       quantizeAttended, itemRows(cross.query.weight, Rows{w, headWidth})});
     phases_.push_back({square.items(),
                        projection(cross.out, square, attendedInput, addToResidual),
                        {},
-                       itemRows(cross.out.weight, square.perItem)});
+                       itemRows(cross.out.weight, square)});
 
     // Feed-forward: GELU on the wide layer, each item quantising its whole blocks of it,
     // then back into the residual.
@@ -263,11 +259,11 @@ void DecoderStep::addLayer(std::size_t layer)
                  quantizedHidden_.quantize(hidden_.data(), first, n);
              }),
          {},
-         itemRows(block.mlpUp.weight, wide.perItem)});
+         itemRows(block.mlpUp.weight, wide)});
     phases_.push_back({square.items(),
                        projection(block.mlpDown, square, hiddenInput, addToResidual),
                        {},
-                       itemRows(block.mlpDown.weight, square.perItem)});
+                       itemRows(block.mlpDown.weight, square)});
 }
 
 } // namespace SpeechRecognizer

@@ -6,9 +6,11 @@
 #include "TensorKernels/QuantizedRow.h"
 #include "TensorKernels/ThreadPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -60,6 +62,8 @@ private:
         std::size_t rows;
         std::size_t perItem;
         std::size_t items() const { return (rows + perItem - 1) / perItem; }
+        std::size_t first(std::size_t item) const { return item * perItem; }
+        std::size_t count(std::size_t item) const { return std::min(perItem, rows - first(item)); }
     };
 
     // A projection's input: its values, and the same rounded for the integer products.
@@ -78,6 +82,9 @@ private:
 
     // Rows in parts of a multiple of `multiple` rows.
     Rows split(std::size_t rows, std::size_t perThread, std::size_t multiple = 1) const;
+    // What the items of a projection split into `rows` stream: their rows of the weights.
+    static std::function<std::span<const std::uint8_t>(std::size_t)>
+    itemRows(const TensorKernels::WeightMatrix& weights, Rows rows);
     void buildPhases();
     void addLayer(std::size_t layer);
     // out[0, count) = rows [first, first + count) of a projection of `from`, bias added.
