@@ -32,20 +32,22 @@ void quantizeBlock(const float* x, std::int8_t* q, float& scale, float& sum, std
 } // namespace
 
 QuantizedRow::QuantizedRow(std::size_t n)
-    : quants_(n),
-      scales_(n / QuantBlocks::weights),
-      sums_(n / QuantBlocks::weights),
-      quantSums_(n / QuantBlocks::weights)
 {
+    resize(n);
 }
 
-void QuantizedRow::quantize(const float* x, std::size_t n)
+void QuantizedRow::resize(std::size_t n)
 {
     const std::size_t blocks = n / QuantBlocks::weights;
     quants_.resize(n);
     scales_.resize(blocks);
     sums_.resize(blocks);
     quantSums_.resize(blocks);
+}
+
+void QuantizedRow::quantize(const float* x, std::size_t n)
+{
+    resize(n);
     quantize(x, 0, n);
 }
 

@@ -32,6 +32,8 @@ public:
     const std::int32_t* quantSums() const { return quantSums_.data(); }
 
 private:
+    void resize(std::size_t n);
+
     std::vector<std::int8_t> quants_;
     std::vector<float> scales_;
     std::vector<float> sums_;
