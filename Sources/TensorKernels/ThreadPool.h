@@ -26,8 +26,8 @@ public:
     // after, when set, runs once when every item has run, before the next phase starts.
     // reads, when set, tells what task(i) streams from memory (its weights, say): a thread
     // that has run its share of the phase before and waits for this one to open reads its
-    // share's ahead, so that the wait overlaps the fetch from memory. Only a hint; it may be
-    // called for any item from the time the phase before opens.
+    // share of this one ahead, so that the wait overlaps the fetch from memory. Only a hint;
+    // it may be called for any item from the time the phase before opens.
     struct Phase {
         std::size_t count = 0;
         std::function<void(std::size_t)> task;
@@ -48,8 +48,9 @@ public:
     // Runs the phases in order as one job, so the threads meet once and then only pass
     // from phase to phase. Each thread starts on a contiguous share of a phase's items, in
     // order, then takes over items of the shares not yet claimed, so neighbouring items
-    // (rows of one matrix) mostly run one after another on one thread. Returns when the last phase is done; the first exception that
-    // a task or an after step threw is rethrown then (the remaining phases still run).
+    // (rows of one matrix) mostly run one after another on one thread. Returns when the
+    // last phase is done; the first exception that a task or an after step threw is
+    // rethrown then (the remaining phases still run).
     void run(std::span<const Phase> phases);
 
     // The hardware threads this process may run on: its CPU affinity when it can be read.
