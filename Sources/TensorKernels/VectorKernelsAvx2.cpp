@@ -21,6 +21,17 @@ namespace {
 using QuantBlocks::halfBytes;
 using QuantBlocks::q8_0Bytes;
 
+// A row product reads its weights once, from memory. A software prefetch this far ahead,
+// beside the hardware prefetchers, keeps more of them in flight (as in the AVX-512 row
+// kernel); rows follow each other, so near a row's end it fetches the next rows.
+constexpr std::size_t prefetchBytes = 8192;
+constexpr std::size_t cacheLine = 64;
+
+inline void prefetchAhead(const void* p)
+{
+    _mm_prefetch(static_cast<const char*>(p) + prefetchBytes, _MM_HINT_T0);
+}
+
 __attribute__((target("avx2,fma"))) float horizontalSum(__m256 v)
 {
     __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
@@ -50,6 +61,7 @@ __attribute__((target("avx2,fma,f16c"))) float dotF16Avx2(const std::uint16_t* w
     __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
+        prefetchAhead(w + i); // 32 halves: one cache line
         for (int k = 0; k < 4; ++k) {
             const __m256 wk = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 8 * k)));
             acc[k] = _mm256_fmadd_ps(wk, _mm256_loadu_ps(x + i + 8 * k), acc[k]);
@@ -204,6 +216,8 @@ __attribute__((target("avx2,fma,f16c"))) float dotQuantized(const std::uint8_t* 
     __m128 offsets = _mm_setzero_ps();
     std::size_t b = 0;
     for (; b + 4 <= blocks; b += 4) {
+        for (std::size_t line = 0; line < 4 * bytes; line += cacheLine)
+            prefetchAhead(row + b * bytes + line);
         const __m256i sums = _mm256_hadd_epi32(
             _mm256_hadd_epi32(products<type>(row, quants, b), products<type>(row, quants, b + 1)),
             _mm256_hadd_epi32(products<type>(row, quants, b + 2), products<type>(row, quants, b + 3)));
