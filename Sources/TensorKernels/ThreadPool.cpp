@@ -79,8 +79,6 @@ struct ThreadPool::Job {
     alignas(64) std::atomic<std::uint32_t> open_{0};
     // Items of the open phase that have run, added once per thread and phase.
     alignas(64) std::atomic<std::size_t> finished{0};
-    // Hands each thread that joins the job a slot.
-    std::atomic<std::size_t> joined{0};
     // Threads reading ahead. They read the caller's phases without a claimed item, so the
     // caller waits for them before it returns.
     std::atomic<int> readingAhead{0};
@@ -219,7 +217,7 @@ void ThreadPool::SpinLock::lock()
 ThreadPool::ThreadPool(int threadCount) : threadCount_(threadCount > 0 ? threadCount : hardwareThreads())
 {
     for (int i = 1; i < threadCount_; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+        workers_.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
 }
 
 ThreadPool::~ThreadPool()
@@ -275,7 +273,7 @@ void ThreadPool::run(std::span<const Phase> phases)
             generation_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_all();
-        work(*job);
+        work(*job, 0);
         // The job is done; threads still reading ahead stop within a stretch.
         while (job->readingAhead.load(std::memory_order_seq_cst) != 0)
             CpuFeatures::spinPause();
@@ -286,10 +284,9 @@ void ThreadPool::run(std::span<const Phase> phases)
         std::rethrow_exception(error);
 }
 
-void ThreadPool::work(Job& job)
+void ThreadPool::work(Job& job, std::size_t mine)
 {
     const std::size_t slotCount = job.slots.size();
-    const std::size_t mine = job.joined.fetch_add(1, std::memory_order_relaxed) % slotCount;
     std::size_t phase = job.open_.load(std::memory_order_acquire);
     while (phase < job.counts.size()) {
         // Its own share first, counted at once, so that the thread that completes a phase
@@ -320,10 +317,10 @@ std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
     }
 }
 
-void ThreadPool::workerLoop()
+void ThreadPool::workerLoop(std::size_t slot)
 {
     while (const std::shared_ptr<Job> job = nextJob())
-        work(*job);
+        work(*job, slot);
 }
 
 } // namespace TensorKernels

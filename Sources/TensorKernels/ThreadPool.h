@@ -48,9 +48,11 @@ public:
     // Runs the phases in order as one job, so the threads meet once and then only pass
     // from phase to phase. Each thread starts on a contiguous share of a phase's items, in
     // order, then takes over items of the shares not yet claimed, so neighbouring items
-    // (rows of one matrix) mostly run one after another on one thread. Returns when the
-    // last phase is done; the first exception that a task or an after step threw is
-    // rethrown then (the remaining phases still run).
+    // (rows of one matrix) mostly run one after another on one thread. A thread's share is
+    // the same in every job (the caller's the first), so jobs that repeat, like the steps
+    // of a decoder, give each thread the data it had last time, which its caches may still
+    // hold. Returns when the last phase is done; the first exception that a task or an
+    // after step threw is rethrown then (the remaining phases still run).
     void run(std::span<const Phase> phases);
 
     // The hardware threads this process may run on: its CPU affinity when it can be read.
@@ -71,9 +73,10 @@ private:
         std::atomic<bool> locked_{false};
     };
 
-    void workerLoop();
+    // slot: the share of every phase the thread starts on; the caller's is 0.
+    void workerLoop(std::size_t slot);
     std::shared_ptr<Job> nextJob();
-    static void work(Job& job);
+    static void work(Job& job, std::size_t slot);
 
     int threadCount_;
     std::vector<std::thread> workers_;

@@ -593,6 +593,30 @@ TEST(ThreadPool, ThreadsWaitingForAPhaseReadAheadWhatTheirShareOfItWillStream)
     EXPECT_EQ(ran.load(), items);
 }
 
+TEST(ThreadPool, EachThreadStartsOnTheSameShareInEveryJob)
+{
+    // One item per thread, each held until all have started: no thread can take over
+    // another's item, so each runs the item of its own share.
+    constexpr std::size_t threads = 4;
+    ThreadPool pool(static_cast<int>(threads));
+    std::vector<std::thread::id> firstJob;
+    for (int job = 0; job < 20; ++job) {
+        std::vector<std::thread::id> ranOn(threads);
+        std::atomic<std::size_t> started{0};
+        pool.parallelFor(threads, [&](std::size_t item) {
+            ranOn[item] = std::this_thread::get_id();
+            ++started;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started.load() < threads && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        });
+        ASSERT_EQ(ranOn[0], std::this_thread::get_id()) << "job " << job;
+        if (firstJob.empty())
+            firstJob = ranOn;
+        ASSERT_EQ(ranOn, firstJob) << "job " << job;
+    }
+}
+
 TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
 {
     ThreadPool pool(3);
