@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -26,13 +27,14 @@ void say(const QString& line)
 
 // Brings the window forward as a click on it would. Qt's own request carries the last time this
 // process heard from the X server, and the server ignores it when a window of another program
-// took the keyboard later.
+// took the keyboard later. The round trip after it makes sure the server has moved the focus
+// before the command is answered, so keys the test sends next reach this window.
 void activate(QWidget& window)
 {
     window.activateWindow();
     xcb_connection_t* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window.winId()), XCB_CURRENT_TIME);
-    xcb_flush(x11);
+    std::free(xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr));
 }
 
 } // namespace
