@@ -284,15 +284,15 @@ void ThreadPool::run(std::span<const Phase> phases)
         std::rethrow_exception(error);
 }
 
-void ThreadPool::work(Job& job, std::size_t mine)
+void ThreadPool::work(Job& job, std::size_t slot)
 {
     const std::size_t slotCount = job.slots.size();
     std::size_t phase = job.open_.load(std::memory_order_acquire);
     while (phase < job.counts.size()) {
         // Its own share first, counted at once, so that the thread that completes a phase
         // does not first look through the other shares.
-        if (!job.runSlots(phase, mine, 1) && !job.runSlots(phase, mine, slotCount))
-            job.readAhead(phase, mine);
+        if (!job.runSlots(phase, slot, 1) && !job.runSlots(phase, slot, slotCount))
+            job.readAhead(phase, slot);
         job.waitPast(phase);
         phase = job.open_.load(std::memory_order_acquire);
     }
