@@ -12,7 +12,9 @@ namespace TensorKernels {
 
 namespace {
 
-constexpr std::size_t gemvRowLimit = 4;
+// Below this many input rows (a decoder's start sequence of four tokens among them), the
+// weights stream once through the row products; dequantising them for sgemm costs more.
+constexpr std::size_t gemvRowLimit = 8;
 constexpr std::size_t gemvRowsPerTask = 32;
 constexpr std::size_t largestPanel = 128;
 constexpr std::size_t smallestPanel = 32;

@@ -395,12 +395,12 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
         const WeightMatrix w{type, bytes.data(), rows, cols};
         std::vector<float> exact(rows * cols);
         Quantization::dequantize(type, bytes.data(), exact.data(), exact.size());
-        for (std::size_t m : {1u, 3u, 4u, 700u}) {
+        for (std::size_t m : {1u, 4u, 7u, 8u, 700u}) {
             const auto x = randomFloats(m * cols, 7);
             std::vector<float> y(m * rows);
             MatMul::multiply(pool, x.data(), m, w, bias.data(), y.data());
             // Few input rows meet quantised weights in integer products.
-            const bool rounded = m < 4 && type == WeightType::Q8_0;
+            const bool rounded = m < 8 && type == WeightType::Q8_0;
             for (std::size_t i = 0; i < m; ++i) {
                 QuantizedRow q;
                 q.quantize(x.data() + i * cols, cols);
