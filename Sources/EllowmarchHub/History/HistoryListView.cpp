@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Role = EllowmarchTheme::Role;
 
@@ -59,10 +60,13 @@ HistoryListView::HistoryListView(QWidget* parent) : QWidget(parent)
 
     rowsWidget_ = new QWidget;
     rows_ = new QVBoxLayout(rowsWidget_);
-    rows_->setContentsMargins(28, 0, 28, 24);
     rows_->setSpacing(10);
     rows_->addStretch();
     scrollArea_ = ScrollColumn::wrap(rowsWidget_, content_);
+    // The scroll bar, always shown, narrows the cards' column by its width; the column's
+    // right margin gives that back, so the cards end where the header's buttons do.
+    const int scrollBarWidth = scrollArea_->verticalScrollBar()->sizeHint().width();
+    rows_->setContentsMargins(28, 0, std::max(0, 28 - scrollBarWidth), 24);
     content_->addWidget(scrollArea_);
     column->addWidget(content_, 1);
 

@@ -279,6 +279,22 @@ TEST_F(HistoryTabTest, RowsShowBadgesOriginalLineAndRawButtonOnlyWhereTheyApply)
     EXPECT_EQ(HistoryRowCard::originalText("x"), QString::fromUtf8("Original: “x”"));
 }
 
+TEST_F(HistoryTabTest, TheCardsEndWhereTheHeadersButtonsDo)
+{
+    addEntries();
+    HistoryListView view;
+    view.resize(760, 600);
+    view.show();
+    QApplication::processEvents();
+    const auto cards = view.rowCards();
+    ASSERT_FALSE(cards.empty());
+    const QWidget& clearAll = *view.clearAllButton().parentWidget();
+    const int headerEnd = clearAll.mapTo(&view, QPoint(clearAll.width(), 0)).x();
+    const int cardEnd = cards.front()->mapTo(&view, QPoint(cards.front()->width(), 0)).x();
+    EXPECT_EQ(cardEnd, headerEnd);
+    EXPECT_EQ(headerEnd, view.width() - 28);
+}
+
 TEST_F(HistoryTabTest, TheRowTimeIsTheTimeOfDayOnly)
 {
     const QDateTime earlier(QDate(2024, 3, 9), QTime(14, 5));
