@@ -7,10 +7,16 @@
 #define TENSORKERNELS_X86 0
 #endif
 
-// Whether the machine runs the AVX2 kernels (AVX2, FMA and F16C together). Tests and
-// benchmarks can force the portable kernels.
+#include <cstddef>
+
 namespace TensorKernels::CpuFeatures {
 
+// The bytes of a cache line on x86 cores: the step at which the kernels prefetch memory
+// and the pool's read-ahead touches it.
+inline constexpr std::size_t cacheLineBytes = 64;
+
+// Whether the machine runs the AVX2 kernels (AVX2, FMA and F16C together). Tests and
+// benchmarks can force the portable kernels.
 bool hasAvx2();
 // Whether the machine also runs the AVX-512 kernels with 8-bit dot products (AVX-512 F, BW
 // and VNNI). False whenever hasAvx2() is, and while the kernels are held to AVX2.

@@ -19,7 +19,6 @@ namespace {
 constexpr auto spinTime = std::chrono::microseconds(50);
 // How much a thread reads ahead before it looks again whether the phase has opened.
 constexpr std::size_t readAheadStretch = 4096;
-constexpr std::size_t cacheLine = 64;
 constexpr int phaseShift = 32;
 constexpr std::uint64_t itemMask = (std::uint64_t(1) << phaseShift) - 1;
 
@@ -44,7 +43,7 @@ thread_local volatile std::uint64_t touched;
 void touch(std::span<const std::uint8_t> bytes)
 {
     std::uint64_t sum = 0;
-    for (std::size_t offset = 0; offset + sizeof sum <= bytes.size(); offset += cacheLine) {
+    for (std::size_t offset = 0; offset + sizeof sum <= bytes.size(); offset += CpuFeatures::cacheLineBytes) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + offset, sizeof word);
         sum += word;

@@ -25,7 +25,6 @@ using QuantBlocks::q8_0Bytes;
 // beside the hardware prefetchers, keeps more of them in flight (as in the AVX-512 row
 // kernel); rows follow each other, so near a row's end it fetches the next rows.
 constexpr std::size_t prefetchBytes = 8192;
-constexpr std::size_t cacheLine = 64;
 
 inline void prefetchAhead(const void* p)
 {
@@ -216,7 +215,7 @@ __attribute__((target("avx2,fma,f16c"))) float dotQuantized(const std::uint8_t* 
     __m128 offsets = _mm_setzero_ps();
     std::size_t b = 0;
     for (; b + 4 <= blocks; b += 4) {
-        for (std::size_t line = 0; line < 4 * bytes; line += cacheLine)
+        for (std::size_t line = 0; line < 4 * bytes; line += CpuFeatures::cacheLineBytes)
             prefetchAhead(row + b * bytes + line);
         const __m256i sums = _mm256_hadd_epi32(
             _mm256_hadd_epi32(products<type>(row, quants, b), products<type>(row, quants, b + 1)),
