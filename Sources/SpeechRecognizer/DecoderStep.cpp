@@ -203,28 +203,31 @@ void DecoderStep::addLayer(std::size_t layer)
     // items, the key and value straight into the cache at the token's position; the item
     // that completes a head attends with it while the other threads go on with the next heads.
     const AttentionWeights& self = block.selfAttention;
-    phases_.push_back({3 * heads_,
-                       [this, &self, layer, w, headWidth, attendedHead, phase = phases_.size()](std::size_t item) {
-                           const std::size_t head = item / 3;
-                           const std::size_t column = head * headWidth;
-                           float* keys = (*caches_.selfKeys)[layer].data();
-                           float* values = (*caches_.selfValues)[layer].data();
-                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
-                           float* outputs[] = {query_.data(), keys + position_ * w, values + position_ * w};
-                           project(*matrices[item % 3], normalised(self.norm, phase), column, headWidth,
-                                   outputs[item % 3] + column);
-                           // Each layer adds three to a head's count during the step.
-                           if (headParts_[head].fetch_add(1, std::memory_order_acq_rel) + 1 != 3 * (layer + 1))
-                               return;
-                           Attention::oneQuery(query_.data() + column, keys + column, values + column, position_ + 1, w,
-                                               headWidth, attended_.data() + column);
-                           attendedHead(column);
-                       },
-                       quantizeAttended,
-                       [&self, headWidth](std::size_t item) {
-                           const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
-                           return rowsOf(matrices[item % 3]->weight, item / 3 * headWidth, headWidth);
-                       }});
+    // Item i projects head i / 3 with the query, key or value weights.
+    const auto selfWeights = [&self](std::size_t item) -> const LinearWeights& {
+        const LinearWeights* matrices[] = {&self.query, &self.key, &self.value};
+        return *matrices[item % 3];
+    };
+    phases_.push_back(
+        {3 * heads_,
+         [this, &self, selfWeights, layer, w, headWidth, attendedHead, phase = phases_.size()](std::size_t item) {
+             const std::size_t head = item / 3;
+             const std::size_t column = head * headWidth;
+             float* keys = (*caches_.selfKeys)[layer].data();
+             float* values = (*caches_.selfValues)[layer].data();
+             float* outputs[] = {query_.data(), keys + position_ * w, values + position_ * w};
+             project(selfWeights(item), normalised(self.norm, phase), column, headWidth, outputs[item % 3] + column);
+             // Each layer adds three to a head's count during the step.
+             if (headParts_[head].fetch_add(1, std::memory_order_acq_rel) + 1 != 3 * (layer + 1))
+                 return;
+             Attention::oneQuery(query_.data() + column, keys + column, values + column, position_ + 1, w, headWidth,
+                                 attended_.data() + column);
+             attendedHead(column);
+         },
+         quantizeAttended,
+         [selfWeights, headWidth](std::size_t item) {
+             return rowsOf(selfWeights(item).weight, item / 3 * headWidth, headWidth);
+         }});
     phases_.push_back({square.items(),
                        projection(self.out, square, attendedInput, addToResidual),
                        {},
