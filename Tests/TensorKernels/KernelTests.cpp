@@ -81,6 +81,16 @@ double roundedProduct(WeightType type, const std::uint8_t* row, const float* wei
     return sum;
 }
 
+// Yields until done() holds, for at most five seconds; returns done(). A task holds its
+// thread with it until the pool's other threads have got as far.
+template <typename Done> bool yieldUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return done();
+}
+
 } // namespace
 
 TEST(Half, RoundTripsEveryHalfAndRoundsToNearestEven)
@@ -568,11 +578,8 @@ TEST(ThreadPool, ThreadsWaitingForAPhaseReadAheadWhatTheirShareOfItWillStream)
     const std::vector<ThreadPool::Phase> phases = {
         {4,
          [&](std::size_t item) {
-             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-             while (item == 0 && readsCalls.load() == 0 && std::chrono::steady_clock::now() < deadline)
-                 std::this_thread::yield();
              if (item == 0)
-                 sawReadAhead = readsCalls.load() > 0;
+                 sawReadAhead = yieldUntil([&] { return readsCalls.load() > 0; });
          },
          {},
          {}},
@@ -606,9 +613,7 @@ TEST(ThreadPool, EachThreadStartsOnTheSameShareInEveryJob)
         pool.parallelFor(threads, [&](std::size_t item) {
             ranOn[item] = std::this_thread::get_id();
             ++started;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (started.load() < threads && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+            yieldUntil([&] { return started.load() == threads; });
         });
         ASSERT_EQ(ranOn[0], std::this_thread::get_id()) << "job " << job;
         if (firstJob.empty())
@@ -651,10 +656,7 @@ TEST(ThreadPool, SleepingWorkersWakeForNewWork)
         bool bothRan = true;
         pool.parallelFor(2, [&](std::size_t) {
             ++started;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (started.load() < 2 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-            if (started.load() < 2)
+            if (!yieldUntil([&] { return started.load() == 2; }))
                 bothRan = false;
         });
         EXPECT_TRUE(bothRan) << "round " << round;
