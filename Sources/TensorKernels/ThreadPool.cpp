@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <utility>
 
@@ -213,10 +215,16 @@ void ThreadPool::SpinLock::lock()
             CpuFeatures::spinPause();
 }
 
-ThreadPool::ThreadPool(int threadCount) : threadCount_(threadCount > 0 ? threadCount : hardwareThreads())
+ThreadPool::ThreadPool(int threadCount, Sharing sharing)
+    : threadCount_(threadCount > 0 ? threadCount : hardwareThreads()),
+      participation_(threadCount_, sharing == Sharing::AllThreads)
 {
-    for (int i = 1; i < threadCount_; ++i)
+    for (int i = 1; i < threadCount_; ++i) {
         workers_.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
+        clockid_t clock;
+        if (pthread_getcpuclockid(workers_.back().native_handle(), &clock) == 0)
+            workerClocks_.push_back(clock);
+    }
 }
 
 ThreadPool::~ThreadPool()
@@ -226,6 +234,7 @@ ThreadPool::~ThreadPool()
         stopping_ = true;
     }
     wake_.notify_all();
+    participation_.stop();
     for (auto& worker : workers_)
         worker.join();
 }
@@ -263,7 +272,11 @@ void ThreadPool::run(std::span<const Phase> phases)
         }
         return;
     }
-    auto job = std::make_shared<Job>(phases, static_cast<std::size_t>(threadCount_));
+    countCallerTime();
+    const auto now = std::chrono::steady_clock::now();
+    if (participation_.updateDue(now))
+        participation_.update(now, ownNanoseconds());
+    auto job = std::make_shared<Job>(phases, static_cast<std::size_t>(participation_.threads()));
     job->open(0);
     if (!job->done()) {
         {
@@ -297,15 +310,47 @@ void ThreadPool::work(Job& job, std::size_t slot)
     }
 }
 
-std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
+void ThreadPool::countCallerTime()
+{
+    // The time a calling thread ran since it last called, here or in another pool: whatever it
+    // did in between is the work these jobs serve.
+    thread_local std::int64_t ranBefore = -1;
+    timespec ran{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ran) != 0)
+        return;
+    const std::int64_t now = std::int64_t(ran.tv_sec) * 1'000'000'000 + ran.tv_nsec;
+    if (ranBefore >= 0)
+        callerNanoseconds_.fetch_add(now - ranBefore, std::memory_order_relaxed);
+    ranBefore = now;
+}
+
+std::int64_t ThreadPool::ownNanoseconds() const
+{
+    std::int64_t total = callerNanoseconds_.load(std::memory_order_relaxed);
+    for (const clockid_t clock : workerClocks_) {
+        timespec ran{};
+        if (clock_gettime(clock, &ran) == 0)
+            total += std::int64_t(ran.tv_sec) * 1'000'000'000 + ran.tv_nsec;
+    }
+    return total;
+}
+
+std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob(std::size_t slot)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stopping_)
             return nullptr;
+        if (static_cast<int>(slot) >= participation_.threads()) {
+            lock.unlock();
+            participation_.waitToTakePart(static_cast<int>(slot));
+            lock.lock();
+            continue;
+        }
         while (!jobs_.empty() && jobs_.front()->done())
             jobs_.pop_front();
-        if (!jobs_.empty())
+        // A job from before this thread took part again has no share for it.
+        if (!jobs_.empty() && slot < jobs_.front()->slots.size())
             return jobs_.front();
         const unsigned long seen = generation_.load(std::memory_order_acquire);
         lock.unlock();
@@ -318,7 +363,7 @@ std::shared_ptr<ThreadPool::Job> ThreadPool::nextJob()
 
 void ThreadPool::workerLoop(std::size_t slot)
 {
-    while (const std::shared_ptr<Job> job = nextJob())
+    while (const std::shared_ptr<Job> job = nextJob(slot))
         work(*job, slot);
 }
 

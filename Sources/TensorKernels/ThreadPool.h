@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TensorKernels/Participation.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,7 +22,8 @@ namespace TensorKernels {
 //
 // Waiting threads spin for a few microseconds only, then sleep: on a machine whose other
 // cores are busy, a thread that was preempted in the middle of an item gets its core back
-// instead of competing with spinning peers.
+// instead of competing with spinning peers. Where other programs keep cores busy for longer,
+// the pool runs its jobs on as many of its threads as cores are left (see Participation).
 class ThreadPool {
 public:
     // One step of a job: task(i) for every i in [0, count), in any order and on any thread.
@@ -35,8 +39,13 @@ public:
         std::function<std::span<const std::uint8_t>(std::size_t)> reads;
     };
 
+    // Whether the pool leaves the cores that other programs keep busy to them, running its
+    // jobs on fewer of its threads meanwhile (see Participation), or always runs them on
+    // all its threads.
+    enum class Sharing { LeaveBusyCores, AllThreads };
+
     // threadCount 0 means one thread per hardware thread the process may run on.
-    explicit ThreadPool(int threadCount = 0);
+    explicit ThreadPool(int threadCount = 0, Sharing sharing = Sharing::LeaveBusyCores);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -49,10 +58,11 @@ public:
     // from phase to phase. Each thread starts on a contiguous share of a phase's items, in
     // order, then takes over items of the shares not yet claimed, so neighbouring items
     // (rows of one matrix) mostly run one after another on one thread. A thread's share is
-    // the same in every job (the caller's the first), so jobs that repeat, like the steps
-    // of a decoder, give each thread the data it had last time, which its caches may still
-    // hold. Returns when the last phase is done; the first exception that a task or an
-    // after step threw is rethrown then (the remaining phases still run).
+    // the same in every job that as many threads take part in (the caller's the first), so
+    // jobs that repeat, like the steps of a decoder, give each thread the data it had last
+    // time, which its caches may still hold. Returns when the last phase is done; the first
+    // exception that a task or an after step threw is rethrown then (the remaining phases
+    // still run).
     void run(std::span<const Phase> phases);
 
     // The hardware threads this process may run on: its CPU affinity when it can be read.
@@ -75,17 +85,24 @@ private:
 
     // slot: the share of every phase the thread starts on; the caller's is 0.
     void workerLoop(std::size_t slot);
-    std::shared_ptr<Job> nextJob();
+    std::shared_ptr<Job> nextJob(std::size_t slot);
     static void work(Job& job, std::size_t slot);
+    void countCallerTime();
+    // Nanoseconds the pool's threads have run so far: its workers' time and its callers'.
+    std::int64_t ownNanoseconds() const;
 
     int threadCount_;
     std::vector<std::thread> workers_;
+    // The clocks of the time the workers ran.
+    std::vector<clockid_t> workerClocks_;
     SpinLock mutex_;
     std::condition_variable_any wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
     // Bumped for every new job, so idle workers can spin briefly before they sleep.
     std::atomic<unsigned long> generation_{0};
+    Participation participation_;
+    std::atomic<std::int64_t> callerNanoseconds_{0};
 };
 
 } // namespace TensorKernels

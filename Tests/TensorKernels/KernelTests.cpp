@@ -4,6 +4,7 @@
 #include "TensorKernels/CpuFeatures.h"
 #include "TensorKernels/Half.h"
 #include "TensorKernels/MatMul.h"
+#include "TensorKernels/Participation.h"
 #include "TensorKernels/QuantBlocks.h"
 #include "TensorKernels/Quantization.h"
 #include "TensorKernels/QuantizedRow.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -593,7 +595,7 @@ TEST(ThreadPool, ThreadsWaitingForAPhaseReadAheadWhatTheirShareOfItWillStream)
              return std::span<const std::uint8_t>(weights).subspan(item % items * 64 * 1024, 64 * 1024);
          }},
     };
-    ThreadPool pool(4);
+    ThreadPool pool(4, ThreadPool::Sharing::AllThreads);
     pool.run(phases);
     EXPECT_TRUE(sawReadAhead.load());
     EXPECT_FALSE(itemOutOfRange.load());
@@ -605,7 +607,7 @@ TEST(ThreadPool, EachThreadStartsOnTheSameShareInEveryJob)
     // One item per thread, each held until all have started: no thread can take over
     // another's item, so each runs the item of its own share.
     constexpr std::size_t threads = 4;
-    ThreadPool pool(static_cast<int>(threads));
+    ThreadPool pool(static_cast<int>(threads), ThreadPool::Sharing::AllThreads);
     std::vector<std::thread::id> firstJob;
     for (int job = 0; job < 20; ++job) {
         std::vector<std::thread::id> ranOn(threads);
@@ -648,7 +650,7 @@ TEST(ThreadPool, AFailingPhaseStillLetsTheRestRunAndReportsTheError)
 
 TEST(ThreadPool, SleepingWorkersWakeForNewWork)
 {
-    ThreadPool pool(2);
+    ThreadPool pool(2, ThreadPool::Sharing::AllThreads);
     for (int round = 0; round < 3; ++round) {
         // Long enough for the idle worker to stop spinning and sleep.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -661,6 +663,58 @@ TEST(ThreadPool, SleepingWorkersWakeForNewWork)
         });
         EXPECT_TRUE(bothRan) << "round " << round;
     }
+}
+
+TEST(ThreadPool, TakesPartWithAsManyThreadsAsOtherProgramsLeaveCoresFree)
+{
+    struct Case {
+        int threads, cores;
+        double busy, own; // in cores
+        int expected;
+    };
+    const Case cases[] = {
+        {8, 8, 7.9, 7.8, 8}, // a quiet machine
+        {8, 8, 8.0, 4.0, 4}, // half the cores busy with other programs
+        {8, 8, 7.9, 3.3, 3}, // others take 4.6 cores, which leaves 3.4
+        {8, 8, 6.0, 6.2, 8}, // the pool's time counted a tick ahead of the cores'
+        {8, 8, 8.0, 0.0, 1}, // every core busy: the caller alone
+        {4, 8, 4.0, 0.0, 4}, // fewer threads than free cores
+        {4, 8, 7.0, 0.5, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Participation::threadsBeside(c.threads, c.cores, c.busy, c.own), c.expected)
+            << c.threads << " threads, " << c.cores << " cores, busy " << c.busy << ", own " << c.own;
+}
+
+TEST(ThreadPool, RunsEveryItemOnceWhileOtherThreadsKeepTheCoresBusyAndAfterwards)
+{
+    // Long enough for the pool to judge the load a few times, first with every core taken
+    // by spinning threads, then with the cores free again.
+    constexpr auto span = std::chrono::milliseconds(350);
+    ThreadPool pool(4);
+    const auto runJobsFor = [&pool](std::chrono::milliseconds length) {
+        const auto end = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < end) {
+            std::vector<std::atomic<int>> counts(64);
+            pool.parallelFor(counts.size(), [&](std::size_t i) { ++counts[i]; });
+            for (const auto& n : counts)
+                ASSERT_EQ(n.load(), 1);
+        }
+    };
+    {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        for (int i = 0; i < ThreadPool::hardwareThreads(); ++i)
+            busy.emplace_back([&stop] {
+                while (!stop.load(std::memory_order_relaxed))
+                    CpuFeatures::spinPause();
+            });
+        runJobsFor(span);
+        stop = true;
+        for (auto& t : busy)
+            t.join();
+    }
+    runJobsFor(span);
 }
 
 } // namespace TensorKernels
