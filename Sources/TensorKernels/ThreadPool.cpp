@@ -53,6 +53,15 @@ void touch(std::span<const std::uint8_t> bytes)
     touched = sum;
 }
 
+// The time on a CPU clock, in nanoseconds; -1 where it cannot be read.
+std::int64_t nanosecondsOn(clockid_t clock)
+{
+    timespec time{};
+    if (clock_gettime(clock, &time) != 0)
+        return -1;
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 } // namespace
 
 struct ThreadPool::Job {
@@ -315,10 +324,9 @@ void ThreadPool::countCallerTime()
     // The time a calling thread ran since it last called, here or in another pool: whatever it
     // did in between is the work these jobs serve.
     thread_local std::int64_t ranBefore = -1;
-    timespec ran{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ran) != 0)
+    const std::int64_t now = nanosecondsOn(CLOCK_THREAD_CPUTIME_ID);
+    if (now < 0)
         return;
-    const std::int64_t now = std::int64_t(ran.tv_sec) * 1'000'000'000 + ran.tv_nsec;
     if (ranBefore >= 0)
         callerNanoseconds_.fetch_add(now - ranBefore, std::memory_order_relaxed);
     ranBefore = now;
@@ -327,11 +335,8 @@ void ThreadPool::countCallerTime()
 std::int64_t ThreadPool::ownNanoseconds() const
 {
     std::int64_t total = callerNanoseconds_.load(std::memory_order_relaxed);
-    for (const clockid_t clock : workerClocks_) {
-        timespec ran{};
-        if (clock_gettime(clock, &ran) == 0)
-            total += std::int64_t(ran.tv_sec) * 1'000'000'000 + ran.tv_nsec;
-    }
+    for (const clockid_t clock : workerClocks_)
+        total += std::max<std::int64_t>(nanosecondsOn(clock), 0);
     return total;
 }
 
