@@ -1,11 +1,11 @@
 #include "TensorKernels/Participation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sched.h>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -41,12 +41,16 @@ std::int64_t busyNanoseconds(const std::vector<int>& cores)
     std::int64_t ticks = 0;
     int counted = 0;
     for (std::string line; std::getline(stat, line) && line.starts_with("cpu");) {
-        int core = -1;
-        if (std::sscanf(line.c_str(), "cpu%d", &core) != 1 || !std::binary_search(cores.begin(), cores.end(), core))
+        // The first line, "cpu" without a number, adds up all the cores.
+        if (line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[3])))
             continue;
-        std::istringstream fields(line.substr(line.find(' ')));
-        std::int64_t user = 0, nice = 0, system = 0, idle = 0, waiting = 0, irq = 0, softIrq = 0, steal = 0;
-        fields >> user >> nice >> system >> idle >> waiting >> irq >> softIrq >> steal;
+        int core = -1;
+        long long user = 0, nice = 0, system = 0, idle = 0, waiting = 0, irq = 0, softIrq = 0, steal = 0;
+        if (std::sscanf(line.c_str(), "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &core, &user, &nice, &system,
+                        &idle, &waiting, &irq, &softIrq, &steal)
+                < 1
+            || !std::binary_search(cores.begin(), cores.end(), core))
+            continue;
         ticks += user + nice + system + irq + softIrq + steal;
         ++counted;
     }
