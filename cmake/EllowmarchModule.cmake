@@ -26,15 +26,16 @@ function(ellowmarch_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# ellowmarch_test(<name> DIRECTORY dir DEPENDS target... [QPA platform] [LABELS label...]
-#                 [PROPERTIES name value...])
+# ellowmarch_test(<name> DIRECTORY dir DEPENDS target... [QPA platform] [OWN_DISPLAY]
+#                 [LABELS label...] [PROPERTIES name value...])
 # One GoogleTest executable from every .cpp in the folder; each test case becomes a ctest test.
 # PROPERTIES are extra ctest properties of every test case, e.g. RESOURCE_LOCK for tests that
-# share one server and must not run at the same time. A program listed in
+# share one server and must not run at the same time. With OWN_DISPLAY each test case runs on
+# an X server of its own (scripts/own-display), for tests that read what the screen shows. A program listed in
 # ELLOWMARCH_THREADED_TESTS also carries the label "threads", one in ELLOWMARCH_READER_TESTS
 # the label "readers". The target tests-<label> builds every program of a label.
 function(ellowmarch_test name)
-  cmake_parse_arguments(ARG "" "DIRECTORY;QPA" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "DIRECTORY;QPA" "DEPENDS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.h)
   if(NOT sources)
     return()
@@ -59,6 +60,10 @@ function(ellowmarch_test name)
   target_compile_definitions(${name} PRIVATE
     ELLOWMARCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ELLOWMARCH_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  if(ARG_OWN_DISPLAY)
+    # gtest_discover_tests starts the tests, and lists them, through the target's emulator.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/own-display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_QPA}" TIMEOUT 300 ${ARG_PROPERTIES})

@@ -15,6 +15,7 @@
 #include "Platform/Testing/FakeWorkspace.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "Support/Linux/ScreenCapture.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
@@ -28,8 +29,8 @@
 namespace {
 
 // Each tab in a window of the hub's detail size on the real X server, in both appearances
-// and both languages. The pictures go to $ELLOWMARCH_SCREENSHOT_DIR when it is set; the
-// test itself checks that the window's canvas is the theme's.
+// and both languages. What the screen shows of it goes to $ELLOWMARCH_SCREENSHOT_DIR when that
+// is set; the test itself checks that the window's canvas is the theme's.
 class HubTabScreenshotTest : public testing::Test {
 protected:
     HubTabScreenshotTest()
@@ -69,7 +70,8 @@ protected:
                     << qPrintable(name);
                 if (!folder.isEmpty()) {
                     const QString schemeName = scheme == DesktopAppearance::ColorScheme::dark ? "dark" : "light";
-                    image.save(QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(name, schemeName, language)));
+                    ScreenCapture::window(window).save(
+                        QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(name, schemeName, language)));
                 }
             }
         }

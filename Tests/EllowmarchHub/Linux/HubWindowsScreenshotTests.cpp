@@ -51,7 +51,7 @@ TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
                 controller.setSelectedTab(tab);
                 QApplication::processEvents();
                 const QImage image = window.grab().toImage();
-                keep(image, QStringLiteral("hub %1 %2 %3").arg(tab.id(), look.name, language));
+                keep(window, QStringLiteral("hub %1 %2 %3").arg(tab.id(), look.name, language));
                 // The tab's view takes the whole detail column, beside the sidebar.
                 const QRect detail(view->sidebar().width(), 0, window.width() - view->sidebar().width(),
                                    window.height());
@@ -71,12 +71,12 @@ TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
         controller.setSelectedTab(EllowmarchHubTab::history);
         for (const Look& look : looks) {
             desktop.setColorScheme(look.scheme);
-            keep(window.grab().toImage(), QStringLiteral("hub banner %1 %2").arg(look.name, language));
+            keep(window, QStringLiteral("hub banner %1 %2").arg(look.name, language));
         }
         keyboardAccess.trusted = true;
         controller.refreshPermissions();
         modelStatus.update(InferenceStatus::loading("Loading"));
-        keep(window.grab().toImage(), QStringLiteral("hub loading dark %1").arg(language));
+        keep(window, QStringLiteral("hub loading dark %1").arg(language));
         modelStatus.update(InferenceStatus::ready("base"));
         // At the smallest size the window takes, every tab still fits its column.
         desktop.setColorScheme(DesktopAppearance::ColorScheme::light);
@@ -84,7 +84,7 @@ TEST_F(HubWindowsScreenshotTest, TheHubOnEveryTabInBothAppearancesAndLanguages)
         for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
             controller.setSelectedTab(tab);
             QApplication::processEvents();
-            keep(window.grab().toImage(), QStringLiteral("hub smallest %1 %2").arg(tab.id(), language));
+            keep(window, QStringLiteral("hub smallest %1 %2").arg(tab.id(), language));
             EXPECT_LE(view->tabView()->minimumSizeHint().width(), view->tabView()->width()) << tab.id().toStdString();
         }
     }
@@ -101,12 +101,12 @@ TEST_F(HubWindowsScreenshotTest, TheScratchpadWindowInBothAppearancesAndLanguage
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         for (const Look& look : looks) {
             desktop.setColorScheme(look.scheme);
-            keep(window->grab().toImage(), QStringLiteral("scratchpad %1 %2").arg(look.name, language));
+            keep(*window, QStringLiteral("scratchpad %1 %2").arg(look.name, language));
             const QString kept = scratchpad.markdownText();
             scratchpad.setMarkdownText({});
             scratchpad.copyToClipboard();
             const QImage empty = window->grab().toImage();
-            keep(empty, QStringLiteral("scratchpad empty copied %1 %2").arg(look.name, language));
+            keep(*window, QStringLiteral("scratchpad empty copied %1 %2").arg(look.name, language));
             EXPECT_EQ(empty.pixelColor(window->width() / 2, window->height() / 2).rgb(),
                       EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb());
             scheduler.advance(2);

@@ -60,7 +60,7 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
             for (const Look& look : looks) {
                 desktop.setColorScheme(look.scheme);
                 const QImage image = window.grab().toImage();
-                keep(image, QStringLiteral("onboarding %1 %2 %3").arg(step).arg(look.name, language));
+                keep(window, QStringLiteral("onboarding %1 %2 %3").arg(step).arg(look.name, language));
                 EXPECT_EQ(image.pixelColor(6, 330).rgb(),
                           EllowmarchTheme::color(EllowmarchTheme::Role::canvasBackground, look.appearance).rgb())
                     << step;
@@ -77,7 +77,7 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
         QTest::qWait(50);
         for (const Look& look : looks) {
             desktop.setColorScheme(look.scheme);
-            keep(window.grab().toImage(), QStringLiteral("onboarding 5 ready %1 %2").arg(look.name, language));
+            keep(window, QStringLiteral("onboarding 5 ready %1 %2").arg(look.name, language));
         }
         for (int i = 0; i < 3; ++i)
             view->viewModel().prevStep();
@@ -85,7 +85,7 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
         QTest::qWait(300);
         for (const Look& look : looks) {
             desktop.setColorScheme(look.scheme);
-            keep(window.grab().toImage(), QStringLiteral("onboarding 2 granted %1 %2").arg(look.name, language));
+            keep(window, QStringLiteral("onboarding 2 granted %1 %2").arg(look.name, language));
         }
         keyboardAccess.trusted = false;
         microphone.setAuthorization(MicrophoneAuthorization::undetermined);

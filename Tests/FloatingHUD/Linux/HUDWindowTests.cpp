@@ -7,6 +7,7 @@
 #include "Platform/Linux/X11WindowCompositing.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "Support/Linux/ScreenCapture.h"
 #include "Support/Linux/XTestInjector.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/SettingsKeys.h"
@@ -281,8 +282,7 @@ private:
 // What the X server shows of the panel and 10 points around it.
 QImage screenAround(const QRect& frame)
 {
-    const QRect area = frame.marginsAdded({10, 10, 10, 10});
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return ScreenCapture::area(frame.marginsAdded({10, 10, 10, 10}));
 }
 
 bool near(QColor actual, QColor expected)
