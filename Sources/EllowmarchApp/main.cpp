@@ -3,6 +3,7 @@
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
+#include "SystemIntegration/QtTranslations.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -27,6 +28,7 @@ int run(int argc, char** argv)
     if (const std::optional<int> status = CompositionRoot::claimSingleInstance(QApplication::arguments()))
         return *status;
     CompositionRoot::installSystemInstances();
+    QtTranslations::install();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);
