@@ -11,11 +11,21 @@
 #include <algorithm>
 
 namespace {
+// The same password managers and the desktops' own keyrings as they appear on Linux, by
+// the identifier the workspace resolves for their windows: an application id, a desktop
+// file or a window class.
 const QStringList builtInEntries{
     QStringLiteral("com.agilebits.onepassword"),
     QStringLiteral("com.1password.1password"),
     QStringLiteral("com.bitwarden.desktop"),
     QStringLiteral("com.apple.keychainaccess"),
+    QStringLiteral("KeePassXC"),
+    QStringLiteral("org.keepassxc.KeePassXC"),
+    QStringLiteral("1Password"),
+    QStringLiteral("Bitwarden"),
+    QStringLiteral("org.gnome.seahorse.Application"),
+    QStringLiteral("kwalletmanager5"),
+    QStringLiteral("org.kde.kwalletmanager5"),
 };
 
 const Logger& logger()

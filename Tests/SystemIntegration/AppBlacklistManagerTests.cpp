@@ -34,8 +34,11 @@ protected:
 TEST_F(AppBlacklistManagerTest, FirstLaunchListsTheBuiltInEntriesSortedWithoutWritingThem)
 {
     AppBlacklistManager manager(defaults);
-    EXPECT_EQ(manager.allBlacklistedApps(), QStringList({"com.1password.1password", "com.agilebits.onepassword",
-                                                         "com.apple.keychainaccess", "com.bitwarden.desktop"}));
+    EXPECT_EQ(
+        manager.allBlacklistedApps(),
+        QStringList({"1Password", "Bitwarden", "KeePassXC", "com.1password.1password", "com.agilebits.onepassword",
+                     "com.apple.keychainaccess", "com.bitwarden.desktop", "kwalletmanager5",
+                     "org.gnome.seahorse.Application", "org.kde.kwalletmanager5", "org.keepassxc.KeePassXC"}));
     EXPECT_FALSE(defaults.contains(key));
 }
 
@@ -43,7 +46,7 @@ TEST_F(AppBlacklistManagerTest, AValueOfAnotherTypeCountsAsAbsent)
 {
     defaults.setString(key, "com.example.app");
     AppBlacklistManager manager(defaults);
-    EXPECT_EQ(manager.allBlacklistedApps().size(), 4);
+    EXPECT_EQ(manager.allBlacklistedApps().size(), 11);
 }
 
 TEST_F(AppBlacklistManagerTest, RemovingEveryEntryPersistsAnEmptyListThatTheNextLaunchKeeps)
@@ -107,7 +110,8 @@ TEST_F(AppBlacklistManagerTest, EntriesAreStoredAndRemovedExactlyAsGiven)
 
     AppBlacklistManager relaunched(defaults);
     EXPECT_EQ(relaunched.allBlacklistedApps(), manager.allBlacklistedApps());
-    EXPECT_EQ(relaunched.allBlacklistedApps().first(), "Com.Example.App");
+    const QStringList sorted = relaunched.allBlacklistedApps();
+    EXPECT_LT(sorted.indexOf("Com.Example.App"), sorted.indexOf("com.1password.1password")) << "capitals sort first";
 }
 
 TEST_F(AppBlacklistManagerTest, AddingAnApplicationFileUsesItsDesktopIdAndBestName)

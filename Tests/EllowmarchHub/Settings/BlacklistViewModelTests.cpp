@@ -44,7 +44,7 @@ TEST_F(BlacklistViewModelTest, TypedIdentifierIsAddedTrimmedAndTheFieldCleared)
 
 TEST_F(BlacklistViewModelTest, BuiltInEntriesCanAllBeRemoved)
 {
-    EXPECT_EQ(model.blacklistedApps().size(), 4);
+    EXPECT_EQ(model.blacklistedApps().size(), 11);
     // A copy: each removal replaces the model's list.
     const QStringList entries = model.blacklistedApps();
     for (const QString& entry : entries)
@@ -64,9 +64,10 @@ TEST_F(BlacklistViewModelTest, ChosenDesktopFileAddsItsApplicationAndAnythingEls
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
 
+    const QStringList builtIn = model.blacklistedApps();
     model.addApp(QUrl());
     model.addApp(QUrl::fromLocalFile(notes.fileName()));
-    EXPECT_EQ(model.blacklistedApps().size(), 4);
+    EXPECT_EQ(model.blacklistedApps(), builtIn);
     model.addApp(QUrl::fromLocalFile(entry.fileName()));
     EXPECT_TRUE(model.blacklistedApps().contains("org.gnome.Evolution"));
 }

@@ -181,7 +181,8 @@ TEST_F(SettingsHubViewTest, BlockButtonIsEnabledByAnyTextAndTheListFollowsTheSto
     Host host;
     auto& card = host.find<BlacklistSettingsCard>();
     EXPECT_FALSE(card.blockButton().isEnabled());
-    EXPECT_EQ(card.removeButtons().size(), 4);
+    const qsizetype builtIn = blocklist.allBlacklistedApps().size();
+    EXPECT_EQ(card.removeButtons().size(), builtIn);
     QTest::keyClicks(&card.field(), "  ");
     EXPECT_TRUE(card.blockButton().isEnabled());
     card.field().clear();
@@ -189,9 +190,9 @@ TEST_F(SettingsHubViewTest, BlockButtonIsEnabledByAnyTextAndTheListFollowsTheSto
     QTest::keyClick(&card.field(), Qt::Key_Return);
     EXPECT_EQ(card.field().text(), "");
     EXPECT_FALSE(card.blockButton().isEnabled());
-    EXPECT_EQ(card.removeButtons().size(), 5);
+    EXPECT_EQ(card.removeButtons().size(), builtIn + 1);
     QTest::mouseClick(card.removeButtons().first(), Qt::LeftButton);
-    EXPECT_EQ(blocklist.allBlacklistedApps().size(), 4);
+    EXPECT_EQ(blocklist.allBlacklistedApps().size(), builtIn);
 }
 
 TEST_F(SettingsHubViewTest, UpdateAndSupportCardsSayWhatTheyShould)
