@@ -1,10 +1,13 @@
 #include "Platform/Linux/QtOpenPanel.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 std::optional<QString> QtOpenPanel::run(const Options& options)
 {
-    QFileDialog dialog;
+    // A child of the window it was opened from, so the window manager keeps it above that
+    // window, even one that stays on top of all others (the scratchpad).
+    QFileDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(options.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

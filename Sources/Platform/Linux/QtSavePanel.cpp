@@ -1,11 +1,14 @@
 #include "Platform/Linux/QtSavePanel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 
 std::optional<QString> QtSavePanel::run(const Options& options)
 {
-    QFileDialog dialog;
+    // A child of the window it was opened from, so the window manager keeps it above that
+    // window, even one that stays on top of all others (the scratchpad).
+    QFileDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(options.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
