@@ -19,7 +19,8 @@ QString ModelDownloadAdapter::download(const QString& repositoryId, const std::o
     const std::optional<ModelHub::RepositoryId> repository = ModelHub::RepositoryId::parse(repositoryId);
     if (!repository) {
         throw ModelHub::HubError(ModelHub::HubError::Kind::invalidRepositoryId,
-                                 QStringLiteral("\"%1\" is not a model repository id.").arg(repositoryId));
+                                 QStringLiteral("\"%1\" is not a model repository id.").arg(repositoryId),
+                                 {.subject = {.repository = repositoryId}});
     }
     ModelHub::DownloadOptions options;
     options.progress = std::move(progress);

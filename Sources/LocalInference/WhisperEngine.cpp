@@ -78,7 +78,8 @@ void fetchModelFile(const WhisperEngine::Environment& environment, const SpeechM
     QSaveFile marker(folder + u'/' + WhisperEngine::completionMarker);
     if (!marker.open(QIODevice::WriteOnly) || marker.write(file.name.toUtf8() + '\n') < 0 || !marker.commit()) {
         throw ModelHub::HubError(ModelHub::HubError::Kind::fileSystem,
-                                 QStringLiteral("Could not write to %1.").arg(folder));
+                                 QStringLiteral("Could not write to %1.").arg(folder),
+                                 {.path = folder, .reason = marker.errorString()});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ bool FileLock::lock(const Cancellation* cancellation)
         descriptor_ = isFolder ? ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                : ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (descriptor_ < 0) {
-            throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not open the lock %1.").arg(path_));
+            throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not open the lock %1.").arg(path_),
+                           {.path = path_, .reason = qt_error_string(errno)});
         }
     }
     while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {

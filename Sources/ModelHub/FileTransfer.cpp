@@ -64,7 +64,8 @@ void FileTransfer::openStaging()
     staging_.setFileName(job_.stagingPath);
     if (!staging_.open(QIODevice::ReadWrite)) {
         fail(HubError(HubError::Kind::fileSystem,
-                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString())));
+                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString()),
+                      {.subject = job_.subject, .path = job_.stagingPath, .reason = staging_.errorString()}));
         return;
     }
     if (staging_.size() > job_.size)
@@ -137,14 +138,16 @@ void FileTransfer::append(const QByteArray& data)
     if (completed_ + data.size() > job_.size) {
         staging_.close();
         QFile::remove(job_.stagingPath);
-        fail(HubError(
-            HubError::Kind::integrity,
-            QStringLiteral("The download of %1 is larger than the model hub lists it.").arg(job_.subject.file)));
+        fail(
+            HubError(HubError::Kind::integrity,
+                     QStringLiteral("The download of %1 is larger than the model hub lists it.").arg(job_.subject.file),
+                     {.subject = job_.subject}));
         return;
     }
     if (staging_.write(data) != data.size()) {
         fail(HubError(HubError::Kind::fileSystem,
-                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString())));
+                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString()),
+                      {.subject = job_.subject, .path = job_.stagingPath, .reason = staging_.errorString()}));
         return;
     }
     hash_.addData(data);
@@ -186,7 +189,8 @@ void FileTransfer::replyFinished()
     if (completed_ < job_.size) {
         if (!retryAfterBreak()) {
             fail(HubError(HubError::Kind::network,
-                          QStringLiteral("The download of %1 broke off before its end.").arg(job_.subject.file)));
+                          QStringLiteral("The download of %1 broke off before its end.").arg(job_.subject.file),
+                          {.subject = job_.subject, .httpStatus = status}));
         }
         return;
     }
@@ -209,7 +213,8 @@ void FileTransfer::verifyAndInstall()
     if (!intact) {
         QFile::remove(job_.stagingPath);
         fail(HubError(HubError::Kind::integrity,
-                      QStringLiteral("The download of %1 does not match its checksum.").arg(job_.subject.file)));
+                      QStringLiteral("The download of %1 does not match its checksum.").arg(job_.subject.file),
+                      {.subject = job_.subject}));
         return;
     }
     try {

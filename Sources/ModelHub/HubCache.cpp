@@ -88,7 +88,8 @@ void HubCache::writeRef(const RepositoryId& repository, const QString& revision,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(commit.toLatin1()) < 0 || !file.commit()) {
         throw HubError(HubError::Kind::fileSystem,
-                       QStringLiteral("Could not write to the model cache at %1.").arg(path));
+                       QStringLiteral("Could not write to the model cache at %1.").arg(path),
+                       {.path = path, .reason = file.errorString()});
     }
 }
 
@@ -113,8 +114,10 @@ void HubCache::linkSnapshotFile(const RepositoryId& repository, const QString& c
     if (!error)
         std::filesystem::rename(temporary, link.toStdString(), error);
     if (error) {
+        const QString reason = QString::fromLocal8Bit(error.message());
         std::filesystem::remove(temporary, error);
-        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not link %1 in the model cache.").arg(path));
+        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not link %1 in the model cache.").arg(path),
+                       {.path = link, .reason = reason});
     }
 }
 

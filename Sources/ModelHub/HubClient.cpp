@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -43,7 +44,8 @@ void renameInto(const QString& from, const QString& to)
 {
     QDir().mkpath(QFileInfo(to).path());
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not move the download to %1.").arg(to));
+        throw HubError(HubError::Kind::fileSystem, QStringLiteral("Could not move the download to %1.").arg(to),
+                       {.path = to, .reason = qt_error_string(errno)});
 }
 
 } // namespace
@@ -74,16 +76,19 @@ HubClient::Checked HubClient::check(const QString& repository, const QString& re
     if (!endpoint.isValid() || endpoint.host().isEmpty()
         || (endpoint.scheme() != QLatin1String("https") && endpoint.scheme() != QLatin1String("http"))) {
         throw HubError(HubError::Kind::invalidEndpoint,
-                       QStringLiteral("The model hub address “%1” is not a web address.").arg(endpoint_));
+                       QStringLiteral("The model hub address “%1” is not a web address.").arg(endpoint_),
+                       {.address = endpoint_});
     }
     const std::optional<RepositoryId> id = RepositoryId::parse(repository);
     if (!id) {
         throw HubError(HubError::Kind::invalidRepositoryId,
-                       QStringLiteral("“%1” is not a valid model repository name.").arg(repository));
+                       QStringLiteral("“%1” is not a valid model repository name.").arg(repository),
+                       {.subject = {.repository = repository}});
     }
     if (!PathRules::isValidRevision(revision)) {
         throw HubError(HubError::Kind::invalidRevision,
-                       QStringLiteral("“%1” is not a valid revision of a model repository.").arg(revision));
+                       QStringLiteral("“%1” is not a valid revision of a model repository.").arg(revision),
+                       {.subject = {.repository = repository, .revision = revision}});
     }
     return Checked{*id, revision};
 }
@@ -206,7 +211,8 @@ QStringList HubClient::download(const QString& repository, const QString& revisi
     for (const FileRequest& request : files) {
         if (!PathRules::isSafeRelativePath(request.path)) {
             throw HubError(HubError::Kind::unsafeFileName,
-                           QStringLiteral("The file name “%1” is not allowed.").arg(request.path));
+                           QStringLiteral("The file name “%1” is not allowed.").arg(request.path),
+                           {.subject = {.repository = repository, .revision = revision, .file = request.path}});
         }
     }
     const auto network = NetworkAccess::makeManager();
@@ -246,12 +252,14 @@ QList<RepositoryFile> HubClient::requestedFiles(const Checked& checked, const Re
         if (!file) {
             throw HubError(HubError::Kind::entryNotFound,
                            QStringLiteral("The file “%1” is not in the model repository “%2” at revision “%3”.")
-                               .arg(request.path, checked.repository.text(), checked.revision));
+                               .arg(request.path, checked.repository.text(), checked.revision),
+                           {.subject = {checked.repository.text(), checked.revision, request.path}});
         }
         if (!request.sha256.isEmpty() && file->sha256 != request.sha256.toLower()) {
             throw HubError(HubError::Kind::integrity,
                            QStringLiteral("The model hub lists another checksum for %1 than this program expects.")
-                               .arg(request.path));
+                               .arg(request.path),
+                           {.subject = {checked.repository.text(), checked.revision, request.path}});
         }
         const bool repeated = std::any_of(selected.begin(), selected.end(),
                                           [&](const RepositoryFile& f) { return f.path == file->path; });

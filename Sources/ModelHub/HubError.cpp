@@ -2,8 +2,10 @@
 
 namespace ModelHub {
 
-HubError::HubError(Kind kind, const QString& message, int httpStatus)
-    : std::runtime_error(message.toStdString()), kind_(kind), httpStatus_(httpStatus)
+HubError::HubError(Kind kind, const QString& message) : HubError(kind, message, Detail{}) {}
+
+HubError::HubError(Kind kind, const QString& message, Detail detail)
+    : std::runtime_error(message.toStdString()), kind_(kind), detail_(std::move(detail))
 {
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ModelHub/RequestSubject.h"
+
 #include <QString>
 #include <stdexcept>
 
 namespace ModelHub {
 
-// Why a listing or a download failed. what() is an English sentence fit to be shown to
-// the user; kind() tells the cases apart.
+// Why a listing or a download failed. what() is an English sentence that says what
+// happened; kind() tells the cases apart and detail() holds the parts of the sentence that a
+// caller may put into words of its own.
 class HubError : public std::runtime_error {
 public:
     enum class Kind {
@@ -24,18 +27,31 @@ public:
         integrity,       // size or checksum of a downloaded file differ from the listing
         fileSystem,      // the destination could not be written
         cancelled,
+        redirectRefused,     // the server sent the request on to an address the client does not follow
+        redirectLoop,        // the server kept sending the request on
+        decompressionFailed, // a compressed answer could not be unpacked, or would unpack to far more than it holds
     };
 
-    HubError(Kind kind, const QString& message, int httpStatus = 0);
+    // Every field may be empty.
+    struct Detail {
+        RequestSubject subject{}; // the repository, revision and file asked for
+        QString path{};           // the local file or folder involved
+        QString address{};        // the web address involved: the hub's, or where it sent the request on to
+        QString reason{};         // the words of the part that failed: the network library, the server, the file system
+        int httpStatus = 0;       // the status of the answer behind the error; 0 when there was none
+    };
+
+    HubError(Kind kind, const QString& message);
+    HubError(Kind kind, const QString& message, Detail detail);
 
     Kind kind() const { return kind_; }
-    // The HTTP status of the answer behind the error; 0 when there was none.
-    int httpStatus() const { return httpStatus_; }
+    const Detail& detail() const { return detail_; }
+    int httpStatus() const { return detail_.httpStatus; }
     QString message() const { return QString::fromUtf8(what()); }
 
 private:
     Kind kind_;
-    int httpStatus_;
+    Detail detail_;
 };
 
 } // namespace ModelHub

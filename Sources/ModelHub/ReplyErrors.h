@@ -7,9 +7,10 @@
 
 namespace ModelHub::ReplyErrors {
 
-// Turns a failed reply into the error the user sees: the hub's error code header first
-// (RepoNotFound, RevisionNotFound, EntryNotFound, GatedRepo), then the HTTP status, then
-// the transport error (kind network: the server gave no answer).
+// Turns a failed reply into an error that says what happened: the hub's error code header
+// first (RepoNotFound, RevisionNotFound, EntryNotFound, GatedRepo), then a redirect that was
+// not followed, then an HTTP status that is an error, then an answer that could not be
+// unpacked, and else the transport's error (kind network: no answer, or one that broke off).
 HubError errorFor(QNetworkReply& reply, const RequestSubject& subject);
 
 } // namespace ModelHub::ReplyErrors

@@ -14,7 +14,8 @@ namespace {
 [[noreturn]] void invalid(const QString& detail)
 {
     throw HubError(HubError::Kind::invalidResponse,
-                   QStringLiteral("The model hub sent a repository listing that cannot be used (%1).").arg(detail));
+                   QStringLiteral("The model hub sent a repository listing that cannot be used (%1).").arg(detail),
+                   {.reason = detail});
 }
 
 RepositoryFile fileFrom(const QJsonObject& entry)
@@ -23,7 +24,8 @@ RepositoryFile fileFrom(const QJsonObject& entry)
     file.path = entry.value(QLatin1String("rfilename")).toString();
     if (!PathRules::isSafeRelativePath(file.path)) {
         throw HubError(HubError::Kind::unsafeFileName,
-                       QStringLiteral("The model hub listed the file name “%1”, which is not allowed.").arg(file.path));
+                       QStringLiteral("The model hub listed the file name “%1”, which is not allowed.").arg(file.path),
+                       {.subject = {.file = file.path}});
     }
     const QJsonObject lfs = entry.value(QLatin1String("lfs")).toObject();
     const QJsonValue size = lfs.isEmpty() ? entry.value(QLatin1String("size")) : lfs.value(QLatin1String("size"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace ModelHub;
 
@@ -232,6 +233,40 @@ TEST_F(HubClientTest, HubErrorsBecomeClearErrorsAndWriteNothing)
 
     EXPECT_EQ(failureKind([&] { HubClient("ftp://example.org", cache_.path()).listing("org/model", "main"); }),
               HubError::Kind::invalidEndpoint);
+}
+
+// Qt stops each of these answers safely; the error says what the server did, not the status
+// of the answer that Qt stopped.
+TEST_F(HubClientTest, RefusedRedirectsAndACompressedListingThatWouldNotFitSayWhatHappened)
+{
+    const struct {
+        const char* name;
+        std::function<void(LoopbackHub&)> fault;
+        HubError::Kind kind;
+        const char* said;
+    } cases[] = {
+        {"a file:// redirect", [](LoopbackHub& hub) { hub.redirectFile("model.bin", "file:///etc/passwd"); },
+         HubError::Kind::redirectRefused, "“file:///etc/passwd”"},
+        {"a redirect loop", [](LoopbackHub& hub) { hub.redirectFile("model.bin", {}); }, HubError::Kind::redirectLoop,
+         "kept sending the request on"},
+        {"a decompression bomb", [](LoopbackHub& hub) { hub.setListingUnpackedSize(16 << 20); },
+         HubError::Kind::decompressionFailed, "could not be unpacked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHub hub;
+        hub.addRepository(HostedRepository{"org/model", {{"model.bin", model_, true}}});
+        c.fault(hub);
+        try {
+            HubClient(hub.endpoint(), cache_.path()).download("org/model", "main", {{"model.bin", {}}}, destination());
+            ADD_FAILURE() << "no HubError";
+        } catch (const HubError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.said))) << error.what();
+            EXPECT_FALSE(error.message().contains("HTTP status")) << error.what();
+        }
+        EXPECT_TRUE(filesBelow(destination()).isEmpty());
+    }
 }
 
 TEST_F(HubClientTest, AnInterruptedTransferResumesWhereItBrokeOff)

@@ -84,6 +84,18 @@ void LoopbackHub::setPace(qint64 sliceBytes, int intervalMs)
     sliceIntervalMs_ = intervalMs;
 }
 
+void LoopbackHub::redirectFile(const QString& path, const QByteArray& location)
+{
+    std::lock_guard lock(mutex_);
+    redirects_.insert(path, location);
+}
+
+void LoopbackHub::setListingUnpackedSize(qint64 bytes)
+{
+    std::lock_guard lock(mutex_);
+    listingUnpackedSize_ = bytes;
+}
+
 QList<LoopbackHub::Request> LoopbackHub::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -132,7 +144,7 @@ HttpResponse LoopbackHub::answerHub(const HttpRequest& request)
         return hubError(401, "RepoNotFound");
     const QByteArray rest = path.mid(at + 9);
     const qsizetype slash = rest.indexOf('/');
-    HttpResponse response = resolve(*found, decoded(rest.left(slash)), decoded(rest.mid(slash + 1)));
+    HttpResponse response = resolve(*found, decoded(rest.left(slash)), decoded(rest.mid(slash + 1)), request.target);
     response.sendBody = request.method != "HEAD";
     return response;
 }
@@ -164,11 +176,17 @@ HttpResponse LoopbackHub::listing(const HostedRepository& repository, const QStr
                                               {"gated", repository.gated},
                                               {"siblings", siblings}})
                         .toJson(QJsonDocument::Compact);
+    if (listingUnpackedSize_ > response.body.size()) {
+        response.body.append(QByteArray(listingUnpackedSize_ - response.body.size(), ' '));
+        // qCompress puts the unpacked size before the zlib stream that "deflate" stands for.
+        response.body = qCompress(response.body, 9).mid(4);
+        response.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+    }
     return response;
 }
 
-HttpResponse LoopbackHub::resolve(const HostedRepository& repository, const QString& revision,
-                                  const QString& path) const
+HttpResponse LoopbackHub::resolve(const HostedRepository& repository, const QString& revision, const QString& path,
+                                  const QByteArray& target) const
 {
     if (!hasRevision(repository, revision))
         return hubError(404, "RevisionNotFound");
@@ -178,6 +196,11 @@ HttpResponse LoopbackHub::resolve(const HostedRepository& repository, const QStr
     if (repository.gated)
         return hubError(403, "GatedRepo");
     HttpResponse response;
+    if (const auto redirect = redirects_.constFind(path); redirect != redirects_.constEnd()) {
+        response.status = 302;
+        response.headers = {{"Location", redirect->isEmpty() ? hub_->origin() + target : *redirect}};
+        return response;
+    }
     response.headers = {{"X-Repo-Commit", repository.commit().toLatin1()},
                         {"X-Linked-Size", QByteArray::number(file->content.size())}};
     if (file->largeFile) {

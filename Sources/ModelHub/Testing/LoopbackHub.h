@@ -46,6 +46,12 @@ public:
     void setUnavailable(bool unavailable);
     // The storage server sends bodies in slices, one every intervalMs.
     void setPace(qint64 sliceBytes, int intervalMs);
+    // The hub sends requests for the file on to location; an empty location sends them back
+    // to the address they came to, in a loop.
+    void redirectFile(const QString& path, const QByteArray& location);
+    // The hub sends each listing compressed, padded with blanks to this many bytes once
+    // unpacked; 0 sends it as it is.
+    void setListingUnpackedSize(qint64 bytes);
 
     QList<Request> requests() const;
     void clearRequests();
@@ -54,13 +60,16 @@ private:
     HttpResponse answerHub(const HttpRequest& request);
     HttpResponse answerStorage(const HttpRequest& request);
     HttpResponse listing(const HostedRepository& repository, const QString& revision) const;
-    HttpResponse resolve(const HostedRepository& repository, const QString& revision, const QString& path) const;
+    HttpResponse resolve(const HostedRepository& repository, const QString& revision, const QString& path,
+                         const QByteArray& target) const;
     const HostedRepository* repository(const QString& id) const;
     void record(QByteArray server, const HttpRequest& request);
 
     mutable std::mutex mutex_;
     QMap<QString, HostedRepository> repositories_;
     QMap<QString, qint64> breakOffs_;
+    QMap<QString, QByteArray> redirects_;
+    qint64 listingUnpackedSize_ = 0;
     QSet<QString> wrongContent_;
     bool ignoresRange_ = false;
     bool unavailable_ = false;
