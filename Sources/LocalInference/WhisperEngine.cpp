@@ -254,8 +254,10 @@ Async<> WhisperEngine::load(WhisperModelVariant targetVariant)
     }
     isLoading_ = false;
     recognizer_.reset();
+    // The reason names no dictated text: it is kept readable for the diagnostics.
     const QString description = ErrorText::describe(failure);
-    logger_.error(QStringLiteral("Whisper-Modell konnte nicht geladen werden: %1"), {description});
+    logger_.error(QStringLiteral("Whisper-Modell konnte nicht geladen werden: %1"),
+                  {LogArgument::visible(description)});
     updateStatus(InferenceStatus::error(
         EllowmarchL10n::tr(QStringLiteral("Loading failed: "), QStringLiteral("Ladefehler: ")) + description));
     std::rethrow_exception(failure);

@@ -9,6 +9,10 @@ public:
     enum class Kind {
         // The file could not be opened, read or decoded; message says why.
         unreadable,
+        // The file's contents are in no form the decoder reads (another kind of file, a codec it
+        // lacks, a header damaged beyond reading), or they name other files (a playlist);
+        // message says what the decoder found.
+        unsupported,
         // The file holds no audio stream, or one without a single frame.
         noAudio,
         // The sample-rate converter could not be set up for the stream's format.

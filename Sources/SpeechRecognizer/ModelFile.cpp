@@ -21,7 +21,8 @@ std::shared_ptr<const MappedFile> map(const std::string& path)
     try {
         return std::make_shared<const MappedFile>(path);
     } catch (const MappedFile::Error& error) {
-        throw SpeechRecognizerError("The speech model file " + path + " " + error.what() + ".");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::unreadableModel,
+                                    "The speech model file " + path + " " + error.what() + ".", path, error.reason());
     }
 }
 
@@ -44,8 +45,10 @@ public:
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw SpeechRecognizerError("The speech model file " + path_ + " is damaged: " + what + " (at byte "
-                                    + std::to_string(offset_) + ").");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::damagedModel,
+                                    "The speech model file " + path_ + " is damaged: " + what + " (at byte "
+                                        + std::to_string(offset_) + ").",
+                                    path_);
     }
 
     const std::uint8_t* take(std::size_t bytes, const char* what)
@@ -94,7 +97,8 @@ void ModelFile::readHeader(Reader& reader)
     std::uint32_t fileMagic;
     std::memcpy(&fileMagic, reader.take(4, "the magic number"), 4);
     if (fileMagic != magic)
-        throw SpeechRecognizerError("The file " + path_ + " is not a speech model in ggml format.");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::damagedModel,
+                                    "The file " + path_ + " is not a speech model in ggml format.", path_);
     hyper_.vocabularySize = reader.count("vocabulary size", 1, maxVocabularySize);
     hyper_.audioContext = reader.count("audio context", 1, 1 << 16);
     hyper_.audioState = reader.count("audio width", 1, 1 << 16);

@@ -36,7 +36,8 @@ SpeechRecognizer::SpeechRecognizer(std::unique_ptr<const WhisperModel> model, co
         tokenizer_ =
             std::make_unique<Tokenizers::WhisperTokenizer>(model_->vocabulary(), model_->hyper().vocabularySize);
     } catch (const Tokenizers::TokenizerError& error) {
-        throw SpeechRecognizerError(std::string("The vocabulary of the speech model is not usable: ") + error.what());
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::damagedModel,
+                                    std::string("The vocabulary of the speech model is not usable: ") + error.what());
     }
 }
 
@@ -77,16 +78,18 @@ int SpeechRecognizer::maxTokenContext() const
 void SpeechRecognizer::requireAudio(const std::vector<float>& samples) const
 {
     if (samples.empty())
-        throw SpeechRecognizerError("There is no audio to recognise.");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::invalidAudio, "There is no audio to recognise.");
     if (!std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); }))
-        throw SpeechRecognizerError("The audio holds samples that are not numbers.");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::invalidAudio,
+                                    "The audio holds samples that are not numbers.");
 }
 
 int SpeechRecognizer::languageTokenFor(const std::string& code) const
 {
     const auto token = model_->specialTokens().languageToken(code);
     if (!token)
-        throw SpeechRecognizerError("The speech model does not know the language \"" + code + "\".");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::unknownLanguage,
+                                    "The speech model does not know the language \"" + code + "\".", {}, code);
     return *token;
 }
 

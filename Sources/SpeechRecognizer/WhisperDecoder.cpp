@@ -53,7 +53,8 @@ void WhisperDecoder::setAudio(const std::vector<float>& encoded, std::size_t pos
 void WhisperDecoder::checkRoom(std::size_t count) const
 {
     if (count == 0 || length_ + count > capacity())
-        throw SpeechRecognizerError("The decoder's token context of " + std::to_string(capacity()) + " is full.");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed,
+                                    "The decoder's token context of " + std::to_string(capacity()) + " is full.");
 }
 
 std::vector<float> WhisperDecoder::embed(const std::vector<int>& tokens) const
@@ -62,7 +63,8 @@ std::vector<float> WhisperDecoder::embed(const std::vector<int>& tokens) const
     std::vector<float> x(tokens.size() * width_);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] < 0 || static_cast<std::size_t>(tokens[i]) >= vocabulary)
-            throw SpeechRecognizerError("The token " + std::to_string(tokens[i]) + " is not in the vocabulary.");
+            throw SpeechRecognizerError(SpeechRecognizerError::Kind::decodingFailed,
+                                        "The token " + std::to_string(tokens[i]) + " is not in the vocabulary.");
         float* row = x.data() + i * width_;
         model_.tokenEmbedding.dequantizeRow(static_cast<std::size_t>(tokens[i]), row);
         const float* position = model_.textPositions.data() + (length_ + i) * width_;

@@ -17,7 +17,8 @@ constexpr int maxTextContext = 4096;
 void require(bool condition, const std::string& path, const std::string& what)
 {
     if (!condition)
-        throw SpeechRecognizerError("The speech model file " + path + " is not usable: " + what + ".");
+        throw SpeechRecognizerError(SpeechRecognizerError::Kind::damagedModel,
+                                    "The speech model file " + path + " is not usable: " + what + ".", path);
 }
 
 } // namespace

@@ -21,12 +21,14 @@ constexpr std::size_t pagesPerTask = 1024;
 MappedFile::MappedFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error(std::string("cannot be opened: ") + std::strerror(errno));
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        throw Error("cannot be opened: " + reason, reason);
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw Error("is not a regular file");
+        throw Error("is not a regular file", "not a regular file");
     }
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ > 0) {
@@ -34,7 +36,8 @@ MappedFile::MappedFile(const std::string& path)
         if (mapping == MAP_FAILED) {
             const int error = errno;
             ::close(fd);
-            throw Error(std::string("cannot be read: ") + std::strerror(error));
+            const std::string reason = std::strerror(error);
+            throw Error("cannot be read: " + reason, reason);
         }
         data_ = static_cast<const std::uint8_t*>(mapping);
     }

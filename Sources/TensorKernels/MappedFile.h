@@ -16,7 +16,13 @@ public:
     // ("cannot be opened: No such file or directory").
     class Error : public std::runtime_error {
     public:
-        using std::runtime_error::runtime_error;
+        Error(const std::string& what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
+
+        // The system's words alone ("No such file or directory"), or what the file is not.
+        const std::string& reason() const { return reason_; }
+
+    private:
+        std::string reason_;
     };
 
     explicit MappedFile(const std::string& path); // throws Error

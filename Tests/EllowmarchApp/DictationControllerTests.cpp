@@ -257,8 +257,8 @@ TEST_F(Dictation, AFailedTranscriptionShowsTheErrorAndIgnoresPressesForTwoAndAHa
 {
     recognizer_->fail(QStringLiteral("decoder exploded"));
     dictate();
-    EXPECT_EQ(hudStates().last(), "error: Error: decoder exploded");
-    EXPECT_TRUE(traces_.contains("[Ellowmarch] Pipeline-Fehler: decoder exploded"));
+    EXPECT_EQ(hudStates().last(), "error: Error: The speech model could not transcribe the recording.");
+    EXPECT_TRUE(traces_.contains("[Ellowmarch] Pipeline-Fehler: The speech model could not transcribe the recording."));
     EXPECT_TRUE(logLines().contains("Fehler in der Transkriptionspipeline: <private>"));
     EXPECT_TRUE(history().empty());
 

@@ -19,7 +19,8 @@ ScriptedRecognizer::transcribe(const std::vector<float>&, const SpeechRecognizer
     std::lock_guard lock(mutex_);
     ++transcriptions_;
     if (failure_)
-        throw SpeechRecognizer::SpeechRecognizerError(failure_->toStdString());
+        throw SpeechRecognizer::SpeechRecognizerError(SpeechRecognizer::SpeechRecognizerError::Kind::decodingFailed,
+                                                      failure_->toStdString());
     return {{(QLatin1Char(' ') + text_).toStdString(), language_.toStdString(), {}, 0.0, 0.0}};
 }
 

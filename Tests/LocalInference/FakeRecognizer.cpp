@@ -9,7 +9,8 @@ SpeechRecognizer::LanguageDetection FakeRecognizer::detectLanguage(const std::ve
         calls_.push_back({QStringLiteral("detect"), samples.size(), {}});
     }
     if (detection.code.empty())
-        throw SpeechRecognizer::SpeechRecognizerError("detection failed");
+        throw SpeechRecognizer::SpeechRecognizerError(SpeechRecognizer::SpeechRecognizerError::Kind::invalidAudio,
+                                                      "detection failed");
     return detection;
 }
 

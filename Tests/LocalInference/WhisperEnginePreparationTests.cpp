@@ -1,3 +1,4 @@
+#include "Base/PreferredLanguages.h"
 #include "EngineHarness.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/SpeechModelFile.h"
@@ -194,10 +195,10 @@ TEST_F(WhisperEnginePreparation, AFailedLoadIsReportedAndTheNextPreparationRetri
     const auto failed = prepare(*shared);
     ASSERT_TRUE(failed.error);
     EXPECT_FALSE(shared->isModelReady());
-    const QString expected = "Loading failed: " + failed.errorText();
-    EXPECT_EQ(shared->status(), InferenceStatus::error(expected));
-    EXPECT_EQ(kinds(statuses_).last(), "error " + expected);
-    EXPECT_TRUE(log_.messages("WhisperEngine").contains("Whisper-Modell konnte nicht geladen werden: <private>"));
+    const QString reason = "The speech model file “ggml-small-q8_0.bin” is damaged.";
+    EXPECT_EQ(shared->status(), InferenceStatus::error("Loading failed: " + reason));
+    EXPECT_EQ(kinds(statuses_).last(), "error Loading failed: " + reason);
+    EXPECT_TRUE(log_.messages("WhisperEngine").contains("Whisper-Modell konnte nicht geladen werden: " + reason));
     EXPECT_EQ(modelDownloads(), 1);
 
     // The retry finds the damaged model, sets it aside and fetches the good one once.
@@ -220,15 +221,31 @@ TEST_F(WhisperEnginePreparation, AFailedLoadIsReportedAndTheNextPreparationRetri
     EXPECT_EQ(kinds(statuses_).count("downloading Loading model..."), 2);
 }
 
+// Nothing listens on the discard port of loopback: the hub cannot be reached.
+TEST_F(WhisperEnginePreparation, AnUnreachableHubIsReportedInTheUsersLanguageAndLoggedReadably)
+{
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
+    WhisperEngine::Environment environment;
+    environment.hubEndpoint = "http://127.0.0.1:9";
+    const auto shared = makeEngine(small, environment);
+    ASSERT_TRUE(prepare(*shared).error);
+    const InferenceStatus status = shared->status();
+    const auto* error = status.as<InferenceStatus::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message.startsWith("Ladefehler: Der Modell-Hub ist nicht erreichbar ("))
+        << error->message.toStdString();
+    const QString reason = error->message.mid(QString("Ladefehler: ").size());
+    EXPECT_TRUE(log_.messages("WhisperEngine").contains("Whisper-Modell konnte nicht geladen werden: " + reason));
+}
+
 TEST_F(WhisperEnginePreparation, PublishedChecksumsAreChecked)
 {
     host({base});
     const auto shared = engine(base, true);
     const auto outcome = prepare(*shared);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(shared->status(), InferenceStatus::error("Loading failed: The model hub lists "
-                                                       "another checksum for ggml-base.bin than "
-                                                       "this program expects."));
+    EXPECT_EQ(shared->status(), InferenceStatus::error("Loading failed: The file “ggml-base.bin” from the model hub "
+                                                       "is damaged or not the one expected."));
     EXPECT_EQ(modelDownloads(), 0);
     EXPECT_TRUE(filesBelow(variantFolder(base)).isEmpty());
 }

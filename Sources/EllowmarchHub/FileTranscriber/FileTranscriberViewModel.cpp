@@ -4,9 +4,8 @@
 #include "Base/Task.h"
 #include "Base/Worker.h"
 #include "EllowmarchHub/Services/FileTranscriberService.h"
+#include "LocalInference/ErrorText.h"
 #include "LocalInference/WhisperEngine.h"
-#include "LocalInference/WhisperEngineError.h"
-#include "Platform/MediaDecodingError.h"
 #include "Platform/OpenPanel.h"
 #include "Platform/SavePanel.h"
 #include "SystemIntegration/EllowmarchL10n.h"
@@ -153,12 +152,8 @@ Async<> FileTranscriberViewModel::run(QPointer<FileTranscriberViewModel> model, 
         co_return;
     } catch (const TranscriberError& error) {
         failure = error.errorDescription();
-    } catch (const WhisperEngineError& error) {
-        failure = error.errorDescription();
-    } catch (const MediaDecodingError& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = ErrorText::describe(std::current_exception());
     }
     if (FileTranscriberViewModel* self = current(model, runId))
         self->finish(EllowmarchL10n::tr("Error: ", "Fehler: ") + failure);

@@ -2,6 +2,7 @@
 
 #include "Base/Logger.h"
 #include "Base/Text.h"
+#include "SystemIntegration/EllowmarchL10n.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,21 +17,34 @@ const Logger& logger()
     return log;
 }
 
+// The decoder's own message is the system's text; the program's words go first where the
+// decoder has none or its text would be a technical one in English.
 TranscriberError transcriberError(const MediaDecodingError& error)
 {
+    using EllowmarchL10n::tr;
+    const QString message = error.message();
     switch (error.kind()) {
     case MediaDecodingError::Kind::noAudio: return TranscriberError::emptyAudio();
+    case MediaDecodingError::Kind::unsupported:
+        return TranscriberError::decodingFailed(
+            tr(QStringLiteral("the file is not an audio or video file that can be read"),
+               QStringLiteral("die Datei ist keine lesbare Audio- oder Videodatei")));
     case MediaDecodingError::Kind::converterUnavailable:
-        return TranscriberError::decodingFailed(QStringLiteral("AVAudioConverter could not be created"));
-    case MediaDecodingError::Kind::conversionFailed:
-        return TranscriberError::decodingFailed(error.message().isEmpty() ? QStringLiteral("Conversion error")
-                                                                          : error.message());
+        return TranscriberError::decodingFailed(tr(QStringLiteral("the audio converter could not be set up"),
+                                                   QStringLiteral("der Audio-Konverter ließ sich nicht einrichten")));
+    case MediaDecodingError::Kind::conversionFailed: {
+        const QString failed =
+            tr(QStringLiteral("the conversion failed"), QStringLiteral("die Umwandlung schlug fehl"));
+        return TranscriberError::decodingFailed(message.isEmpty() ? failed
+                                                                  : failed + QStringLiteral(" (") + message + u')');
+    }
     case MediaDecodingError::Kind::tooLong:
-        return TranscriberError::decodingFailed(QStringLiteral("Pufferallokation fehlgeschlagen"));
+        return TranscriberError::decodingFailed(tr(QStringLiteral("the audio is too long to be held in memory"),
+                                                   QStringLiteral("das Audio ist zu lang für den Arbeitsspeicher")));
     case MediaDecodingError::Kind::unreadable:
     case MediaDecodingError::Kind::cancelled: break;
     }
-    return TranscriberError::decodingFailed(error.message());
+    return TranscriberError::decodingFailed(message);
 }
 
 // hh:mm:ss,mmm with the milliseconds cut off, not rounded; hours may take more digits.

@@ -53,9 +53,9 @@ void FFmpegAudioReader::open(const QString& path)
     const QByteArray name = path.toUtf8();
     const AVInputFormat* container = nullptr;
     if (int error = av_probe_input_buffer2(io_.get(), &container, name.constData(), nullptr, 0, 0); error < 0)
-        fail(error);
+        fail(error, true);
     if (isPlaylist(*container))
-        throw MediaDecodingError(MediaDecodingError::Kind::unreadable,
+        throw MediaDecodingError(MediaDecodingError::Kind::unsupported,
                                  QStringLiteral("Playlists and lists of other files cannot be read"));
 
     AVFormatContext* format = avformat_alloc_context();
@@ -72,9 +72,9 @@ void FFmpegAudioReader::open(const QString& path)
     av_dict_free(&options);
     format_.reset(format);
     if (opened < 0)
-        fail(opened);
+        fail(opened, true);
     if (int error = avformat_find_stream_info(format_.get(), nullptr); error < 0)
-        fail(error);
+        fail(error, true);
 }
 
 void FFmpegAudioReader::openDecoder()
@@ -84,14 +84,14 @@ void FFmpegAudioReader::openDecoder()
     if (streamIndex_ == AVERROR_STREAM_NOT_FOUND)
         throw MediaDecodingError(MediaDecodingError::Kind::noAudio);
     if (streamIndex_ < 0)
-        fail(streamIndex_);
+        fail(streamIndex_, true);
     codec_.reset(avcodec_alloc_context3(decoder));
     if (!codec_)
         fail(AVERROR(ENOMEM));
     if (int error = avcodec_parameters_to_context(codec_.get(), format_->streams[streamIndex_]->codecpar); error < 0)
-        fail(error);
+        fail(error, true);
     if (int error = avcodec_open2(codec_.get(), decoder, nullptr); error < 0)
-        fail(error);
+        fail(error, true);
 }
 
 const AVFrame* FFmpegAudioReader::nextFrame()
@@ -135,10 +135,13 @@ double FFmpegAudioReader::fractionRead() const
     return size > 0 ? std::min(1.0, double(avio_tell(io_.get())) / double(size)) : 1.0;
 }
 
-void FFmpegAudioReader::fail(int error) const
+void FFmpegAudioReader::fail(int error, bool unrecognised) const
 {
-    throw MediaDecodingError(MediaDecodingError::Kind::unreadable,
-                             readError_.isEmpty() ? errorText(error) : readError_);
+    if (!readError_.isEmpty())
+        throw MediaDecodingError(MediaDecodingError::Kind::unreadable, readError_);
+    throw MediaDecodingError(unrecognised && error != AVERROR(ENOMEM) ? MediaDecodingError::Kind::unsupported
+                                                                      : MediaDecodingError::Kind::unreadable,
+                             errorText(error));
 }
 
 int FFmpegAudioReader::readPacket(void* reader, uint8_t* buffer, int size)

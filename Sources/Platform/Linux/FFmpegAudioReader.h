@@ -13,7 +13,7 @@ struct AVDictionary;
 // network address is refused, so nothing reaches beyond the file the user chose; playlists
 // and concatenation lists, which hold nothing but such references, are refused outright.
 // Packets that fail to decode are skipped, and a damaged or cut-off end ends the stream; a
-// failing read does not. Throws MediaDecodingError (unreadable, noAudio).
+// failing read does not. Throws MediaDecodingError (unreadable, unsupported, noAudio).
 class FFmpegAudioReader {
 public:
     explicit FFmpegAudioReader(const QString& path);
@@ -27,7 +27,9 @@ private:
     void open(const QString& path);
     void openDecoder();
     bool sendNextPacket();
-    [[noreturn]] void fail(int error) const;
+    // unrecognised: the error came while the contents were being made sense of, so a failure
+    // other than of memory or of reading means they are in no form the decoder reads.
+    [[noreturn]] void fail(int error, bool unrecognised = false) const;
 
     static int readPacket(void* reader, uint8_t* buffer, int size);
     static int64_t seek(void* reader, int64_t offset, int whence);

@@ -1,5 +1,5 @@
-#include "EllowmarchHub/Services/FileTranscriberService.h"
 #include "Base/PreferredLanguages.h"
+#include "EllowmarchHub/Services/FileTranscriberService.h"
 #include "Platform/Testing/FakeMediaDecoder.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
@@ -54,26 +54,35 @@ TEST_F(FileTranscriberServiceTest, AMissingFileFailsBeforeAnythingIsDecoded)
     EXPECT_TRUE(log.entries().empty());
 }
 
-TEST_F(FileTranscriberServiceTest, DecoderFailuresBecomeTheErrorsTheTabShows)
+TEST_F(FileTranscriberServiceTest, DecoderFailuresBecomeTheErrorsTheTabShowsInTheUsersLanguage)
 {
     using Kind = MediaDecodingError::Kind;
-    const std::vector<std::pair<MediaDecodingError, QString>> cases = {
-        {MediaDecodingError(Kind::unreadable, "Invalid data found when processing input"),
-         "Audio decoding failed: Invalid data found when processing input"},
-        {MediaDecodingError(Kind::noAudio), "The file does not contain a valid audio track."},
-        {MediaDecodingError(Kind::converterUnavailable),
-         "Audio decoding failed: AVAudioConverter could not be created"},
-        {MediaDecodingError(Kind::conversionFailed), "Audio decoding failed: Conversion error"},
-        {MediaDecodingError(Kind::conversionFailed, "Invalid argument"), "Audio decoding failed: Invalid argument"},
-        {MediaDecodingError(Kind::tooLong), "Audio decoding failed: Pufferallokation fehlgeschlagen"},
+    const struct {
+        const char* language;
+        MediaDecodingError failure;
+        QString description;
+    } cases[] = {
+        {"en", MediaDecodingError(Kind::unreadable, "Permission denied"), "Audio decoding failed: Permission denied"},
+        {"en", MediaDecodingError(Kind::unsupported, "Invalid data found when processing input"),
+         "Audio decoding failed: the file is not an audio or video file that can be read"},
+        {"de", MediaDecodingError(Kind::unsupported, "Invalid data found when processing input"),
+         "Audio-Dekodierung fehlgeschlagen: die Datei ist keine lesbare Audio- oder Videodatei"},
+        {"en", MediaDecodingError(Kind::noAudio), "The file does not contain a valid audio track."},
+        {"de", MediaDecodingError(Kind::converterUnavailable),
+         "Audio-Dekodierung fehlgeschlagen: der Audio-Konverter ließ sich nicht einrichten"},
+        {"en", MediaDecodingError(Kind::conversionFailed), "Audio decoding failed: the conversion failed"},
+        {"de", MediaDecodingError(Kind::conversionFailed, "Invalid argument"),
+         "Audio-Dekodierung fehlgeschlagen: die Umwandlung schlug fehl (Invalid argument)"},
+        {"en", MediaDecodingError(Kind::tooLong), "Audio decoding failed: the audio is too long to be held in memory"},
     };
-    for (const auto& [failure, description] : cases) {
-        decoder.setError(audio, failure);
+    for (const auto& c : cases) {
+        PreferredLanguages::setOverride(QStringList{c.language});
+        decoder.setError(audio, c.failure);
         try {
             loadAudioSamples(audio);
-            ADD_FAILURE() << "no error for " << description.toStdString();
+            ADD_FAILURE() << "no error for " << c.description.toStdString();
         } catch (const TranscriberError& error) {
-            EXPECT_EQ(error.errorDescription(), description);
+            EXPECT_EQ(error.errorDescription(), c.description);
         }
     }
     EXPECT_TRUE(log.entries().empty());

@@ -215,9 +215,9 @@ TEST_F(MediaDecoderTest, FilesWithoutSoundOrNotMediaFailWithTheirReason)
 {
     using Kind = MediaDecodingError::Kind;
     const std::vector<std::pair<QString, Kind>> cases = {
-        {"silent.mp4", Kind::noAudio},       {"header-only.wav", Kind::noAudio}, {"notes.mp3", Kind::unreadable},
-        {"empty.mp3", Kind::unreadable},     {"missing.wav", Kind::unreadable},  {".", Kind::unreadable},
-        {"playlist.m3u8", Kind::unreadable}, {"live.m3u8", Kind::unreadable},    {"list.ffconcat", Kind::unreadable},
+        {"silent.mp4", Kind::noAudio},        {"header-only.wav", Kind::noAudio}, {"notes.mp3", Kind::unsupported},
+        {"empty.mp3", Kind::unsupported},     {"missing.wav", Kind::unreadable},  {".", Kind::unreadable},
+        {"playlist.m3u8", Kind::unsupported}, {"live.m3u8", Kind::unsupported},   {"list.ffconcat", Kind::unsupported},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(failure(file(name)), kind) << name.toStdString();
@@ -233,7 +233,7 @@ TEST_F(MediaDecoderTest, ASizeTheFileCannotHoldIsNotAllocated)
 {
     const QString path = file("huge-tag.wav");
     const long before = peakResidentKilobytes();
-    EXPECT_EQ(failure(path), MediaDecodingError::Kind::unreadable);
+    EXPECT_EQ(failure(path), MediaDecodingError::Kind::unsupported);
     EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
 }
 
