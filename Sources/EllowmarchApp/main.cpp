@@ -3,6 +3,7 @@
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
+#include "EllowmarchHub/Theme/ThemedApplication.h"
 #include "SystemIntegration/QtTranslations.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int run(int argc, char** argv)
         return *status;
     CompositionRoot::installSystemInstances();
     QtTranslations::install();
+    ThemedApplication::follow();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);

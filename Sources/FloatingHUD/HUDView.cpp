@@ -3,6 +3,7 @@
 #include "FloatingHUD/BreathingIndicator.h"
 #include "FloatingHUD/HUDRowPainter.h"
 #include "FloatingHUD/HUDViewModel.h"
+#include "Platform/DesktopAppearance.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +45,7 @@ HUDView::HUDView(HUDViewModel& viewModel, QWidget* parent)
     connect(&frameTimer_, &QTimer::timeout, this, &HUDView::tick);
     connect(&viewModel_, &HUDViewModel::stateChanged, this, &HUDView::refresh);
     connect(&viewModel_, &HUDViewModel::quickCopyCopiedChanged, this, &HUDView::refresh);
+    connect(&DesktopAppearance::shared(), &DesktopAppearance::colorSchemeChanged, this, qOverload<>(&QWidget::update));
     clock_.start();
     arrival_.reset(1);
     stateKind_ = viewModel_.state().value.index();
@@ -166,8 +168,9 @@ void HUDView::hideEvent(QHideEvent* event)
 HUDRowLook HUDView::liveLook() const
 {
     HUDRowLook look;
-    look.primary = palette().color(QPalette::WindowText);
-    look.dark = palette().color(QPalette::Window).lightnessF() < 0.5;
+    // The program's appearance, not the palette of whatever style Qt found on the desktop.
+    look.dark = DesktopAppearance::shared().colorScheme() == DesktopAppearance::ColorScheme::dark;
+    look.primary = look.dark ? Qt::white : Qt::black;
     look.translucent = translucent_;
     look.haloDiameter = haloDiameter_.value();
     look.haloOpacity = haloOpacity_.value();

@@ -19,7 +19,8 @@ class HUDViewModel;
 // Redraws on every change of the state or of the quick-copy look: a new kind of state
 // fades in over the old one, level parts ease to their new sizes. Its buttons act on
 // release and never take the keyboard focus; a press anywhere else is left to the window,
-// which drags the panel.
+// which drags the panel. It draws in the desktop's appearance (DesktopAppearance) and
+// repaints when that changes.
 class HUDView : public QWidget {
     Q_OBJECT
 

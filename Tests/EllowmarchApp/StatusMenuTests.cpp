@@ -3,11 +3,15 @@
 #include "Base/NotificationCenter.h"
 #include "Base/PreferredLanguages.h"
 #include "EllowmarchApp/StatusMenu.h"
+#include "EllowmarchHub/Theme/ThemedApplication.h"
 #include "Platform/EventFlags.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Support/QStringPrinting.h"
+#include "Support/TextContrast.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
@@ -234,6 +238,56 @@ TEST_F(StatusMenuTest, ChoosingAnItemRebuildsTheMenuFromInsideTheItemSafely)
     EXPECT_EQ(preferences_.language(), TranscriptionLanguage::german());
     EXPECT_EQ(describe(*submenu(*submenu(statusMenu().menu(), "Language"), "All Languages")).filter("(x)"),
               QStringList{TranscriptionLanguage::german().menuTitle() + " (x)"});
+}
+
+} // namespace
+
+namespace {
+
+struct MenuReading {
+    QColor canvas;
+    std::vector<double> contrasts;
+};
+
+MenuReading read(QMenu& menu)
+{
+    // The application's new palette reaches its widgets with the next pass of the event loop.
+    QApplication::processEvents();
+    menu.popup(QPoint(0, 0));
+    const QImage picture = menu.grab().toImage();
+    MenuReading reading{TextContrast::background(picture, picture.rect()), {}};
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isVisible())
+            reading.contrasts.push_back(TextContrast::rendered(picture, menu.actionGeometry(action)));
+    }
+    menu.hide();
+    return reading;
+}
+
+// The menu and its submenus switch with the desktop's appearance while the program runs; in
+// dark each item stands out as the windows' texts do (see ReadableWindowsTests).
+TEST_F(StatusMenuTest, TheMenuAndItsSubmenusTakeTheDarkAppearance)
+{
+    FakeDesktopAppearance desktop;
+    ThemedApplication::follow();
+    QMenu& menu = statusMenu().menu();
+    open();
+    for (QMenu* shown :
+         {&menu, submenu(menu, "Dictation Key"), submenu(menu, "Language"), submenu(menu, "Whisper Model")}) {
+        ASSERT_TRUE(shown);
+        SCOPED_TRACE(shown->title().toStdString());
+        emit shown->aboutToShow();
+        desktop.setColorScheme(DesktopAppearance::ColorScheme::light);
+        const MenuReading light = read(*shown);
+        desktop.setColorScheme(DesktopAppearance::ColorScheme::dark);
+        const MenuReading dark = read(*shown);
+        EXPECT_GT(TextContrast::luminance(light.canvas), 0.5);
+        EXPECT_LT(TextContrast::luminance(dark.canvas), 0.05);
+        ASSERT_EQ(dark.contrasts.size(), light.contrasts.size());
+        for (size_t i = 0; i < dark.contrasts.size(); ++i)
+            EXPECT_GE(dark.contrasts[i], 0.6 * std::min(light.contrasts[i], 4.5)) << i;
+    }
+    QApplication::setPalette(QPalette());
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "FloatingHUD/HUDView.h"
 #include "FloatingHUD/HUDViewModel.h"
 #include "FloatingHUD/WaveformBarsView.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "Support/TextContrast.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ protected:
 
     VirtualScheduler scheduler;
     FakePasteboard pasteboard;
+    FakeDesktopAppearance desktop;
 };
 
 TEST(HUDLevelParts, HaloAndBarsFollowTheLevelWithinTheirLimits)
@@ -192,6 +195,51 @@ TEST_F(HUDViewTest, ARowIsDrawnCentredAndItsShapeFollows)
 
     model.setState(HUDState::idle());
     EXPECT_TRUE(view.shape().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The capsule takes the desktop's appearance, also while it is shown, and in both its texts
+// stand out from it with at least the 4.5:1 of well readable text.
+TEST_F(HUDViewTest, TheCapsuleAndItsTextsFollowTheDesktopsAppearance)
+{
+    const HUDState states[] = {HUDState::processing("Transcribing..."), HUDState::finished("Inserted"),
+                               HUDState::error("Microphone error"), HUDState::quickCopy("Hallo Welt")};
+    for (const HUDState& state : states) {
+        HUDViewModel model;
+        model.setState(state);
+        // Made for its state, the view shows it at once, without fading it in.
+        HUDView view(model);
+        view.resize(view.sizeHint());
+        const QPointF origin = view.shape().boundingRect().topLeft();
+        struct Reading {
+            QColor capsule;
+            std::vector<double> contrasts;
+        };
+        const auto read = [&](DesktopAppearance::ColorScheme scheme) {
+            desktop.setColorScheme(scheme);
+            const QImage picture = view.grab().toImage();
+            Reading reading{TextContrast::background(picture, view.shape().boundingRect().toRect()), {}};
+            for (const HUDRowPart& part : view.row().parts) {
+                if (part.kind == Kind::text || part.kind == Kind::copyButton)
+                    reading.contrasts.push_back(
+                        TextContrast::rendered(picture, part.frame.translated(origin).toAlignedRect()));
+            }
+            return reading;
+        };
+        const Reading light = read(DesktopAppearance::ColorScheme::light);
+        const Reading dark = read(DesktopAppearance::ColorScheme::dark);
+        SCOPED_TRACE(view.row().texts().join(' ').toStdString());
+        EXPECT_GT(TextContrast::luminance(light.capsule), 0.5);
+        EXPECT_LT(TextContrast::luminance(dark.capsule), 0.05);
+        ASSERT_FALSE(dark.contrasts.empty());
+        for (size_t i = 0; i < dark.contrasts.size(); ++i) {
+            EXPECT_GE(light.contrasts[i], 4.5) << i;
+            EXPECT_GE(dark.contrasts[i], 4.5) << i;
+        }
+    }
 }
 
 } // namespace

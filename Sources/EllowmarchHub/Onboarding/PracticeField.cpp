@@ -26,10 +26,10 @@ PracticeField::PracticeField(QWidget* parent)
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(HubFont::system(15));
     editor_->document()->setDocumentMargin(0);
-    // The card behind shows through.
+    // The card behind shows through. A style sheet would do the same but take the editor off
+    // the window's palette, and with it its text colour off the appearance.
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setAutoFillBackground(false);
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(editor_);

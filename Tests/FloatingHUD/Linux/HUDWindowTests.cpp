@@ -5,6 +5,7 @@
 #include "FloatingHUD/HUDView.h"
 #include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/X11WindowCompositing.h"
+#include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/Linux/ScreenCapture.h"
@@ -112,6 +113,7 @@ protected:
     VirtualScheduler scheduler;
     UserDefaults defaults;
     FakePasteboard pasteboard;
+    FakeDesktopAppearance desktopAppearance;
     X11WindowCompositing compositing;
     HUDWindow* window = nullptr;
     std::unique_ptr<HUDController> controller;
@@ -190,16 +192,13 @@ TEST_F(HUDWindowTest, WithACompositorThePanelIsSeeThroughCastsItsShadowAndFades)
 
 struct Appearance {
     const char* name;
-    QPalette palette;
+    DesktopAppearance::ColorScheme scheme;
+    // The capsule's fill without a compositor.
+    QColor solid;
 };
 
-std::vector<Appearance> appearances()
-{
-    QPalette dark = QGuiApplication::palette();
-    dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    return {{"light", QGuiApplication::palette()}, {"dark", dark}};
-}
+const Appearance appearances[] = {{"light", DesktopAppearance::ColorScheme::light, QColor(246, 246, 246)},
+                                  {"dark", DesktopAppearance::ColorScheme::dark, QColor(38, 38, 40)}};
 
 struct Shot {
     const char* name;
@@ -230,10 +229,9 @@ std::vector<Shot> shots()
 }
 
 // The panel's look over a desktop colour, as a compositor would blend it, at twice the scale.
-QImage composited(HUDViewModel& model, const QPalette& palette, QSize size)
+QImage composited(HUDViewModel& model, QSize size)
 {
     HUDView view(model);
-    view.setPalette(palette);
     view.setTranslucent(true);
     view.resize(size.grownBy(view.contentsMargins()));
     QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -302,10 +300,8 @@ TEST_F(HUDWindowTest, EveryStateShowsCutOutOfThePanelWithoutACompositor)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
     const QString folder = qEnvironmentVariable("ELLOWMARCH_SCREENSHOT_DIR");
 
-    for (const Appearance& appearance : appearances()) {
-        window->setPalette(appearance.palette);
-        const QColor solid =
-            appearance.palette.color(QPalette::Window).lightness() < 128 ? QColor(38, 38, 40) : QColor(246, 246, 246);
+    for (const Appearance& appearance : appearances) {
+        desktopAppearance.setColorScheme(appearance.scheme);
         for (const char* language : {"en", "de"}) {
             PreferredLanguages::setOverride(QStringList{language});
             ContactSheet sheet;
@@ -327,7 +323,7 @@ TEST_F(HUDWindowTest, EveryStateShowsCutOutOfThePanelWithoutACompositor)
                 const bool shown = pumpUntil([&] {
                     screen = screenAround(frame);
                     return near(screen.pixelColor(10, 10), backdrop)
-                           && (!capsule || near(screen.pixelColor(13, 10 + frame.height() / 2), solid));
+                           && (!capsule || near(screen.pixelColor(13, 10 + frame.height() / 2), appearance.solid));
                 });
                 EXPECT_TRUE(shown) << qPrintable(name);
                 if (!folder.isEmpty()) {
@@ -335,7 +331,7 @@ TEST_F(HUDWindowTest, EveryStateShowsCutOutOfThePanelWithoutACompositor)
                     pumpFor(400);
                     screen = screenAround(frame);
                 }
-                const QImage blended = composited(controller->viewModel(), appearance.palette, frame.size());
+                const QImage blended = composited(controller->viewModel(), frame.size());
                 sheet.add(blended, screen);
             }
             if (!folder.isEmpty()) {
