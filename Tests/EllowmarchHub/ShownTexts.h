@@ -42,9 +42,10 @@ struct Text {
     }
 };
 
-inline int width(const QFont& font, const QString& text)
+// With its fraction: a field elides a text that is a fraction of a pixel wider than its room.
+inline double width(const QFont& font, const QString& text)
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    return QFontMetricsF(font).horizontalAdvance(text);
 }
 
 // A line edit's room for its text: the contents less the margins the editor keeps.
@@ -115,22 +116,24 @@ inline QScrollArea* scrollAreaOfViewport(QWidget& widget)
     return area && area->viewport() == &widget ? area : nullptr;
 }
 
-// Whether the parents up to the root show all of `rect` (in `widget`'s coordinates); the
-// root of a scroll area's content scrolls, and only a direction without scrolling cuts.
-inline bool shownWhole(QWidget& widget, QRect rect, QWidget& root)
+// Whether the parents up to the window show all of `rect` (in `widget`'s coordinates). The
+// content of a scroll area shows whole in a direction it scrolls in.
+inline bool shownWhole(QWidget& widget, QRect rect)
 {
     QWidget* child = &widget;
-    for (QWidget* parent = widget.parentWidget(); child != &root && parent; parent = parent->parentWidget()) {
+    for (QWidget* parent = widget.parentWidget(); !child->isWindow() && parent; parent = parent->parentWidget()) {
         rect.translate(child->pos());
-        if (QScrollArea* area = scrollAreaOfViewport(*parent)) {
-            const QRect view = parent->rect();
-            const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            if (!sideways && (rect.left() < view.left() || rect.right() > view.right()))
-                return false;
-            return true;
-        }
-        if (!parent->rect().contains(rect))
+        QRect view = parent->rect();
+        QScrollArea* area = scrollAreaOfViewport(*parent);
+        if (area && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            view = QRect(rect.left(), view.top(), rect.width(), view.height());
+        if (area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            view = QRect(view.left(), rect.top(), view.width(), rect.height());
+        if (!view.contains(rect))
             return false;
+        // Beyond a scroll area, what scrolling reaches is as whole as its view is.
+        if (area)
+            rect = parent->rect();
         child = parent;
     }
     return true;
@@ -158,7 +161,7 @@ inline std::vector<Text> of(QWidget& window)
             continue;
         QWidget* root = rootOf(*widget);
         texts.push_back({widget, own->text, root, QRect(widget->mapTo(root, own->area.topLeft()), own->area.size()),
-                         !own->fits || !shownWhole(*widget, own->area, *root)});
+                         !own->fits || !shownWhole(*widget, own->area)});
     }
     return texts;
 }

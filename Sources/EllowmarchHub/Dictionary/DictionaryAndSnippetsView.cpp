@@ -9,6 +9,8 @@
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Kit/WholePrompt.h"
+#include "EllowmarchHub/Kit/WrappingRow.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
@@ -50,8 +52,8 @@ TextLabel* explanation(const QString& text, QWidget* parent)
     return label;
 }
 
-// A text field on a subtle rounded surface with an outline; the frame goes into the layout.
-QLineEdit* field(const QString& prompt, QHBoxLayout* row, QWidget* parent)
+// A text field on a subtle rounded surface with an outline; the frame goes into the row.
+QLineEdit* field(const QString& prompt, WrappingRow* row, QWidget* parent)
 {
     CardFrame::Look look;
     look.fill = ThemeColor::of(Role::surfaceSubtle);
@@ -64,6 +66,7 @@ QLineEdit* field(const QString& prompt, QHBoxLayout* row, QWidget* parent)
     edit->setFrame(false);
     edit->setFont(HubFont::system(13));
     edit->setPlaceholderText(prompt);
+    WholePrompt::keep(*edit);
     ClearFill::apply(*edit);
     layout->addWidget(edit);
     row->addWidget(frame, 1);
@@ -132,8 +135,7 @@ CardFrame* DictionaryAndSnippetsView::makeDictionaryCard()
                            "mitgegeben, damit seltene Wörter nicht falsch geschrieben werden."),
         card));
 
-    auto* input = new QHBoxLayout;
-    input->setSpacing(8);
+    auto* input = new WrappingRow(8);
     wordField_ = field(EllowmarchL10n::tr("New term (e.g. company name, product, acronym)...",
                                           "Neuer Begriff (z. B. Firmenname, Fachbegriff, Kürzel)..."),
                        input, card);
@@ -162,8 +164,8 @@ CardFrame* DictionaryAndSnippetsView::makeSnippetCard()
                            "automatisch den hinterlegten Text ein."),
         card));
 
-    auto* input = new QHBoxLayout;
-    input->setSpacing(8);
+    // Too narrow for both prompts and the button, the row puts the button below the fields.
+    auto* input = new WrappingRow(8);
     triggerField_ = field(
         EllowmarchL10n::tr("Spoken trigger (e.g. 'my signature')", "Gesprochener Trigger (z. B. 'meine Signatur')"),
         input, card);

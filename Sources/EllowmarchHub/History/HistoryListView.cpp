@@ -10,6 +10,7 @@
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Kit/WholePrompt.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
@@ -143,6 +144,7 @@ CardFrame* HistoryListView::makeSearchBox(QWidget* parent)
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
     ClearFill::apply(*searchField_);
     searchField_->setMinimumWidth(200);
+    WholePrompt::keep(*searchField_);
     connect(searchField_, &QLineEdit::textChanged, &model_, &HistoryViewModel::setSearchText);
     connect(&model_, &HistoryViewModel::searchTextChanged, searchField_, [this] {
         if (searchField_->text() != model_.searchText())

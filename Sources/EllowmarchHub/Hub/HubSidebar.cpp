@@ -13,6 +13,15 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int narrowest = 210;
+constexpr int ideal = 230;
+constexpr int widest = 260;
+
+} // namespace
 
 HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& modelStatus,
                        ScratchpadController& scratchpad, QWidget* parent)
@@ -21,8 +30,8 @@ HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& 
       scratchpad_(scratchpad),
       modelStatusRow_(new ModelStatusRow(modelStatus))
 {
-    setMinimumWidth(210);
-    setMaximumWidth(260);
+    setMinimumWidth(narrowest);
+    setMaximumWidth(widest);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto* header = new QHBoxLayout;
@@ -61,6 +70,12 @@ HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& 
     showShortcut();
     connect(&controller_, &EllowmarchHubController::selectedTabChanged, this, &HubSidebar::showSelection);
     connect(&scratchpad_, &ScratchpadController::currentShortcutChanged, this, &HubSidebar::showShortcut);
+}
+
+QSize HubSidebar::sizeHint() const
+{
+    const int content = QWidget::sizeHint().width();
+    return {std::clamp(content, ideal, widest), 600};
 }
 
 void HubSidebar::showSelection()

@@ -21,7 +21,9 @@ public:
     const std::vector<HubSidebarRow*>& rows() const { return rows_; }
     const ModelStatusRow& modelStatusRow() const { return *modelStatusRow_; }
 
-    QSize sizeHint() const override { return {230, 600}; }
+    // 230 wide, or as wide as the widest title needs up to 260: a selected row's bold title
+    // is never cut short.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

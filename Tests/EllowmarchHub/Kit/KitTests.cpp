@@ -2,6 +2,7 @@
 #include "EllowmarchHub/Kit/SymbolIcon.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Kit/ToggleSwitch.h"
+#include "EllowmarchHub/Kit/WrappingRow.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
 
@@ -145,3 +146,61 @@ TEST(SymbolButton, TheLabelIsTheButtonAndAClickDoesNotTakeTheFocus)
 }
 
 } // namespace
+
+TEST(WrappingRow, WidgetsMoveToTheNextLineOnlyWhenTheyWouldGoBelowTheirMinimum)
+{
+    struct Case {
+        std::vector<int> minimums;
+        int width;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {{300, 160, 120}, 600, {0}},    // 300 + 8 + 160 + 8 + 120 = 596
+        {{300, 160, 120}, 595, {0, 2}}, // the button goes below the fields
+        {{300, 160, 120}, 467, {0, 1}}, // then the fields part, the button joins the second
+        {{300, 160, 120}, 287, {0, 1, 2}},
+        {{300, 160, 120}, 200, {0, 1, 2}}, // a widget wider than the row stands alone
+        {{}, 100, {}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(WrappingRow::lineStarts(test.minimums, test.width, 8), test.starts) << test.width;
+}
+
+TEST(WrappingRow, FieldsShareTheLineAndAWrappedButtonKeepsToTheTrailingEdge)
+{
+    QWidget row;
+    auto* layout = new WrappingRow(8, &row);
+    auto* trigger = new QWidget;
+    trigger->setMinimumWidth(300);
+    auto* replacement = new QWidget;
+    replacement->setMinimumWidth(160);
+    auto* button = new SymbolButton("Create Shortcut", SymbolButton::Look{});
+    layout->addWidget(trigger, 1);
+    layout->addWidget(replacement, 1);
+    layout->addWidget(button);
+    const int buttonWidth = button->sizeHint().width();
+
+    // Wide enough for both fields at equal widths beside the button.
+    const int wide = 2 * 400 + 16 + buttonWidth;
+    layout->setGeometry(QRect(0, 0, wide, layout->heightForWidth(wide)));
+    EXPECT_EQ(trigger->width(), 400);
+    EXPECT_EQ(replacement->width(), 400);
+    EXPECT_EQ(button->geometry().right(), wide - 1);
+    EXPECT_EQ(button->y(), trigger->y() + (trigger->height() - button->height()) / 2);
+
+    // Narrower, the longer prompt keeps its minimum and the other field takes the rest.
+    const int snug = 300 + 170 + 16 + buttonWidth;
+    layout->setGeometry(QRect(0, 0, snug, layout->heightForWidth(snug)));
+    EXPECT_EQ(trigger->width(), 300);
+    EXPECT_EQ(replacement->width(), 170);
+
+    // Too narrow for the button as well: it goes below, at the trailing edge.
+    const int narrow = 300 + 160 + 8 + buttonWidth;
+    const int oneLine = layout->heightForWidth(wide);
+    EXPECT_GT(layout->heightForWidth(narrow), oneLine);
+    layout->setGeometry(QRect(0, 0, narrow, layout->heightForWidth(narrow)));
+    EXPECT_EQ(trigger->width() + 8 + replacement->width(), narrow);
+    EXPECT_GT(button->y(), trigger->geometry().bottom());
+    EXPECT_EQ(button->geometry().right(), narrow - 1);
+    EXPECT_EQ(layout->minimumSize().width(), 300);
+}

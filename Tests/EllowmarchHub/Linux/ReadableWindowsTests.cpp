@@ -57,6 +57,7 @@ protected:
 
     void visitHub(const See& see)
     {
+        modelStatus.update(InferenceStatus::ready("base"));
         ScratchpadController scratchpad;
         EllowmarchHubController controller;
         QMainWindow window;
@@ -206,6 +207,31 @@ TEST_F(ReadableWindowsTest, EveryTextStandsOutFromItsBackgroundInTheDarkAppearan
                 << ":1 in light";
         }
     });
+}
+
+} // namespace
+
+namespace {
+
+// In both languages, no text a user must read is elided or drawn past its widget's edge, nor
+// hidden by a parent where no scrolling brings it into view, at the windows' smallest sizes.
+TEST_F(ReadableWindowsTest, NoTextIsCutOffAtTheSmallestSizeInEitherLanguage)
+{
+    for (const char* language : {"en", "de"}) {
+        PreferredLanguages::setOverride(QStringList{language});
+        visitEverything([&](QWidget& window, const QString& name) {
+            keep(window, QStringLiteral("readable %1 %2").arg(name, language));
+            for (const ShownTexts::Text& text : ShownTexts::of(window))
+                EXPECT_FALSE(text.cutOff) << language << " " << name.toStdString() << ": " << text.describe();
+            // Nor is anything pushed past the side of a view that does not scroll sideways.
+            for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+                if (area->isVisible() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+                    EXPECT_LE(area->widget()->width(), area->viewport()->width())
+                        << language << " " << name.toStdString();
+                }
+            }
+        });
+    }
 }
 
 } // namespace
