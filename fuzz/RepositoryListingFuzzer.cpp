@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 // Reads any answer of the hub to a repository listing: it is refused as an invalid answer or
-// an unsafe file name, or every file it lists stays inside its folder and has a size and a
-// checksum to verify the download against.
+// an unsafe file name, or every file it lists stays inside its folder and has a checksum to
+// verify the download against and a size that a JSON number names exactly.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace ModelHub;
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!PathRules::isCommitHash(listing.commit))
         std::abort();
     for (const RepositoryFile& file : listing.files) {
-        if (!PathRules::isSafeRelativePath(file.path) || file.size < 0 || file.etag().isEmpty()
-            || listing.find(file.path) == nullptr)
+        if (!PathRules::isSafeRelativePath(file.path) || file.size < 0 || file.size > (qint64(1) << 53)
+            || file.etag().isEmpty() || listing.find(file.path) == nullptr)
             std::abort();
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace ModelHub {
 
 namespace {
@@ -16,6 +18,15 @@ namespace {
     throw HubError(HubError::Kind::invalidResponse,
                    QStringLiteral("The model hub sent a repository listing that cannot be used (%1).").arg(detail),
                    {.reason = detail});
+}
+
+// A whole number of bytes that a double holds exactly: JSON numbers are doubles, so a larger
+// one cannot name a size to the byte (and would not fit into qint64 much further up).
+bool isByteCount(const QJsonValue& value)
+{
+    constexpr double largestExactInteger = 9007199254740992.0; // 2^53
+    const double number = value.toDouble(-1);
+    return value.isDouble() && number >= 0 && number <= largestExactInteger && std::floor(number) == number;
 }
 
 RepositoryFile fileFrom(const QJsonObject& entry)
@@ -29,8 +40,8 @@ RepositoryFile fileFrom(const QJsonObject& entry)
     }
     const QJsonObject lfs = entry.value(QLatin1String("lfs")).toObject();
     const QJsonValue size = lfs.isEmpty() ? entry.value(QLatin1String("size")) : lfs.value(QLatin1String("size"));
-    if (!size.isDouble() || size.toDouble() < 0)
-        invalid(QStringLiteral("no size for %1").arg(file.path));
+    if (!isByteCount(size))
+        invalid(QStringLiteral("no usable size for %1").arg(file.path));
     file.size = qint64(size.toDouble());
     file.blobId = entry.value(QLatin1String("blobId")).toString();
     file.sha256 = lfs.value(QLatin1String("sha256")).toString();
