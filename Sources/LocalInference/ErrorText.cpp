@@ -95,6 +95,10 @@ QString ErrorText::describe(const ModelHub::HubError& error)
                               .arg(detail.httpStatus),
                           detail.reason);
     case Kind::network: return networkFailure(detail);
+    case Kind::timedOut:
+        return tr(u"The model hub at %1 did not answer in time or sent too slowly."_s,
+                  u"Der Modell-Hub unter %1 hat nicht rechtzeitig geantwortet oder zu langsam gesendet."_s)
+            .arg(quoted(detail.address));
     case Kind::invalidResponse:
         return tr(u"The model hub sent an answer that cannot be used."_s,
                   u"Der Modell-Hub hat eine unbrauchbare Antwort geschickt."_s);
@@ -110,6 +114,10 @@ QString ErrorText::describe(const ModelHub::HubError& error)
         return withReason(
             tr(u"%1 could not be written"_s, u"%1 konnte nicht geschrieben werden"_s).arg(quoted(detail.path)),
             detail.reason);
+    case Kind::notEnoughSpace:
+        return tr(u"There is not enough free disk space in %1 for the download."_s,
+                  u"In %1 ist nicht genug freier Speicherplatz für den Download."_s)
+            .arg(quoted(detail.path));
     case Kind::cancelled: return tr(u"The download was cancelled."_s, u"Der Download wurde abgebrochen."_s);
     case Kind::redirectRefused:
         return tr(u"The model hub sent the request on to %1, an address that is not allowed."_s,

@@ -1,6 +1,8 @@
 #include "ModelHub/FileTransfer.h"
 
+#include "ModelHub/NetworkAccess.h"
 #include "ModelHub/ReplyErrors.h"
+#include "NetworkLimits/ReplyWatchdog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +15,6 @@ namespace ModelHub {
 namespace {
 
 constexpr qint64 hashChunk = 4 << 20;
-constexpr int transferTimeoutMs = 60000;
 
 // The first byte of a 206 answer, from "Content-Range: bytes <first>-<last>/<size>".
 qint64 rangeStart(const QByteArray& contentRange)
@@ -26,15 +27,30 @@ qint64 rangeStart(const QByteArray& contentRange)
     return ok ? first : -1;
 }
 
+// Writes all of the data; a short write is followed by another, which fails with the reason.
+bool writeAll(QFile& file, const QByteArray& data)
+{
+    for (qint64 written = 0; written < data.size();) {
+        const qint64 count = file.write(data.constData() + written, data.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 } // namespace
 
-FileTransfer::FileTransfer(TransferJob job, QNetworkAccessManager& network, QObject* parent)
+FileTransfer::FileTransfer(TransferJob job, NetworkLimits::TimeLimits limits, QObject* parent)
     : QObject(parent),
       job_(std::move(job)),
-      network_(network),
+      limits_(limits),
+      network_(NetworkAccess::makeManager()),
       hash_(job_.sha256.isEmpty() ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256)
 {
 }
+
+FileTransfer::~FileTransfer() = default;
 
 void FileTransfer::start()
 {
@@ -62,7 +78,8 @@ void FileTransfer::openStaging()
 {
     QDir().mkpath(QFileInfo(job_.stagingPath).path());
     staging_.setFileName(job_.stagingPath);
-    if (!staging_.open(QIODevice::ReadWrite)) {
+    // Unbuffered, so a full disk fails the write that hits it, not a later flush.
+    if (!staging_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         fail(HubError(HubError::Kind::fileSystem,
                       QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString()),
                       {.subject = job_.subject, .path = job_.stagingPath, .reason = staging_.errorString()}));
@@ -103,8 +120,8 @@ void FileTransfer::request()
     if (completed_ > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(completed_) + '-');
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
-    reply_ = network_.get(request);
+    reply_ = network_->get(request);
+    watchdog_ = new NetworkLimits::ReplyWatchdog(*reply_, limits_);
     connect(reply_, &QNetworkReply::readyRead, this, &FileTransfer::readBody);
     connect(reply_, &QNetworkReply::finished, this, &FileTransfer::replyFinished);
 }
@@ -144,16 +161,33 @@ void FileTransfer::append(const QByteArray& data)
                      {.subject = job_.subject}));
         return;
     }
-    if (staging_.write(data) != data.size()) {
-        fail(HubError(HubError::Kind::fileSystem,
-                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, staging_.errorString()),
-                      {.subject = job_.subject, .path = job_.stagingPath, .reason = staging_.errorString()}));
+    if (!writeAll(staging_, data)) {
+        failWriting();
         return;
     }
     hash_.addData(data);
     completed_ += data.size();
     receivedInAttempt_ += data.size();
     emit progressed();
+}
+
+// The part already written is removed: on a full disk it would keep the disk full, and the
+// next run fetches the file again.
+void FileTransfer::failWriting()
+{
+    const bool diskFull = staging_.error() == QFileDevice::ResourceError;
+    const QString reason = staging_.errorString();
+    staging_.remove();
+    if (diskFull) {
+        const QString folder = QFileInfo(job_.stagingPath).path();
+        fail(HubError(HubError::Kind::notEnoughSpace,
+                      QStringLiteral("The disk is full: %1 could not be written (%2).").arg(job_.stagingPath, reason),
+                      {.subject = job_.subject, .path = folder, .reason = reason}));
+    } else {
+        fail(HubError(HubError::Kind::fileSystem,
+                      QStringLiteral("Could not write %1: %2.").arg(job_.stagingPath, reason),
+                      {.subject = job_.subject, .path = job_.stagingPath, .reason = reason}));
+    }
 }
 
 void FileTransfer::replyFinished()
@@ -165,6 +199,11 @@ void FileTransfer::replyFinished()
         return;
     if (cancelled_) {
         fail(HubError(HubError::Kind::cancelled, QStringLiteral("The download was cancelled.")));
+        return;
+    }
+    if (watchdog_ && watchdog_->breach() != NetworkLimits::ReplyWatchdog::Breach::none) {
+        if (!retryAfterBreak())
+            fail(ReplyErrors::timedOut(job_.subject, *watchdog_));
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QtNumeric>
 
 #include <cerrno>
 #include <cstdio>
@@ -56,11 +57,22 @@ struct HubClient::Plan {
     qint64 completedBytes = 0;
     qint64 totalBytes = 0;
     std::vector<std::unique_ptr<FileLock>> locks;
+
+    // Each listed size fits on its own; a hostile listing may still add up beyond 64 bits.
+    void count(const RepositoryFile& file)
+    {
+        if (qAddOverflow(totalBytes, file.size, &totalBytes)) {
+            throw HubError(HubError::Kind::invalidResponse,
+                           QStringLiteral("The model hub lists files that add up to more bytes than any disk holds."),
+                           {.reason = QStringLiteral("the listed sizes add up to more than 64 bits hold")});
+        }
+    }
 };
 
-HubClient::HubClient(const QString& endpoint, const QString& cacheRoot)
+HubClient::HubClient(const QString& endpoint, const QString& cacheRoot, NetworkLimits::TimeLimits limits)
     : endpoint_(trimmedEndpoint(endpoint.isEmpty() ? defaultEndpoint() : endpoint)),
-      cache_(cacheRoot.isEmpty() ? HubCache::defaultRoot() : cacheRoot)
+      cache_(cacheRoot.isEmpty() ? HubCache::defaultRoot() : cacheRoot),
+      limits_(limits)
 {
 }
 
@@ -98,19 +110,18 @@ RepositoryListing HubClient::listing(const QString& repository, const QString& r
 {
     const Checked checked = check(repository, revision);
     throwIfCancelled(cancellation.get());
-    const auto network = NetworkAccess::makeManager();
-    return fetchListing(*network, checked, cancellation.get());
+    return fetchListing(checked, cancellation.get());
 }
 
-RepositoryListing HubClient::fetchListing(QNetworkAccessManager& network, const Checked& checked,
-                                          Cancellation* cancellation) const
+RepositoryListing HubClient::fetchListing(const Checked& checked, Cancellation* cancellation) const
 {
     const QByteArray url = endpoint_.toUtf8() + "/api/models/" + checked.repository.text().toUtf8() + "/revision/"
                            + QUrl::toPercentEncoding(checked.revision) + "?blobs=true";
     QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const RequestSubject subject{checked.repository.text(), checked.revision, QString()};
-    return RepositoryListing::fromJson(NetworkAccess::fetch(network, request, subject, cancellation));
+    return RepositoryListing::fromJson(NetworkAccess::fetch(*NetworkAccess::makeManager(), request, subject, limits_,
+                                                            maximumListingBytes, cancellation));
 }
 
 QUrl HubClient::fileUrl(const Checked& checked, const QString& commit, const QString& path) const
@@ -137,10 +148,9 @@ QString HubClient::snapshot(const QString& repository, const QString& revision, 
 {
     const Checked checked = check(repository, revision);
     throwIfCancelled(options.cancellation.get());
-    const auto network = NetworkAccess::makeManager();
     RepositoryListing listing;
     try {
-        listing = fetchListing(*network, checked, options.cancellation.get());
+        listing = fetchListing(checked, options.cancellation.get());
     } catch (const HubError& error) {
         return cachedSnapshot(checked, error);
     }
@@ -148,13 +158,13 @@ QString HubClient::snapshot(const QString& repository, const QString& revision, 
     const QString folder = cache_.snapshotFolder(checked.repository, listing.commit);
     QDir().mkpath(folder);
     const Plan plan = planSnapshot(checked, listing, patterns, options.cancellation.get());
-    TransferSession(*network, plan.jobs, plan.completedBytes, plan.totalBytes, options).run();
+    TransferSession(plan.jobs, plan.completedBytes, plan.totalBytes, limits_, options).run();
     return folder;
 }
 
 QString HubClient::cachedSnapshot(const Checked& checked, const HubError& error) const
 {
-    const bool hubUnavailable = error.kind() == HubError::Kind::network
+    const bool hubUnavailable = error.kind() == HubError::Kind::network || error.kind() == HubError::Kind::timedOut
                                 || (error.kind() == HubError::Kind::httpStatus && error.httpStatus() >= 500);
     const std::optional<QString> commit = cache_.cachedCommit(checked.repository, checked.revision);
     if (!hubUnavailable || !commit || !QFileInfo(cache_.snapshotFolder(checked.repository, *commit)).isDir())
@@ -182,7 +192,7 @@ HubClient::Plan HubClient::planSnapshot(const Checked& checked, const Repository
                     cache_.linkSnapshotFile(id, commit, file.path, etag);
             }
         };
-        plan.totalBytes += file.size;
+        plan.count(file);
         if (!QFileInfo(blob).isFile()) {
             plan.locks.push_back(std::make_unique<FileLock>(cache_.lockPath(id, etag)));
             if (!plan.locks.back()->lock(cancellation))
@@ -215,8 +225,7 @@ QStringList HubClient::download(const QString& repository, const QString& revisi
                            {.subject = {.repository = repository, .revision = revision, .file = request.path}});
         }
     }
-    const auto network = NetworkAccess::makeManager();
-    const RepositoryListing listing = fetchListing(*network, checked, options.cancellation.get());
+    const RepositoryListing listing = fetchListing(checked, options.cancellation.get());
     const QList<RepositoryFile> selected = requestedFiles(checked, listing, files);
 
     QDir().mkpath(folder);
@@ -228,7 +237,7 @@ QStringList HubClient::download(const QString& repository, const QString& revisi
     for (const RepositoryFile& file : selected) {
         const QString target = folder + u'/' + file.path;
         paths.append(target);
-        plan.totalBytes += file.size;
+        plan.count(file);
         const QFileInfo present(target);
         if (present.isFile() && present.size() == file.size) {
             plan.completedBytes += file.size;
@@ -239,7 +248,7 @@ QStringList HubClient::download(const QString& repository, const QString& revisi
         plan.jobs.append(
             transferJob(checked, listing.commit, file, staging, [staging, target] { renameInto(staging, target); }));
     }
-    TransferSession(*network, plan.jobs, plan.completedBytes, plan.totalBytes, options).run();
+    TransferSession(plan.jobs, plan.completedBytes, plan.totalBytes, limits_, options).run();
     return paths;
 }
 

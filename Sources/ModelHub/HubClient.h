@@ -6,6 +6,7 @@
 #include "ModelHub/HubError.h"
 #include "ModelHub/RepositoryId.h"
 #include "ModelHub/RepositoryListing.h"
+#include "NetworkLimits/TimeLimits.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-
-class QNetworkAccessManager;
 
 namespace ModelHub {
 struct TransferJob;
@@ -36,14 +35,19 @@ namespace ModelHub {
 // leaves no partial file under a final name; its staging file lets the next run continue.
 class HubClient {
 public:
-    // endpoint empty: defaultEndpoint(); cacheRoot empty: HubCache::defaultRoot().
-    explicit HubClient(const QString& endpoint = {}, const QString& cacheRoot = {});
+    // endpoint empty: defaultEndpoint(); cacheRoot empty: HubCache::defaultRoot(). Every
+    // request is given up with kind timedOut when it breaks one of the limits.
+    explicit HubClient(const QString& endpoint = {}, const QString& cacheRoot = {},
+                       NetworkLimits::TimeLimits limits = {});
 
     // $HF_ENDPOINT, else the public hub.
     static QString defaultEndpoint();
 
     QString endpoint() const { return endpoint_; }
     const HubCache& cache() const { return cache_; }
+
+    // A listing larger than this is refused as invalidResponse.
+    static constexpr qint64 maximumListingBytes = 16 << 20;
 
     // The repository's files at a revision (branch, tag or commit).
     RepositoryListing listing(const QString& repository, const QString& revision,
@@ -52,14 +56,15 @@ public:
     // Brings the repository's files that match the glob patterns (all files for an empty
     // list) at the revision into the standard cache and returns the snapshot folder,
     // snapshots/<commit>. Files already in the cache are not downloaded again. When the hub
-    // cannot be reached or fails with a server error, a snapshot of the revision already in
-    // the cache is returned.
+    // cannot be reached, is too slow or fails with a server error, a snapshot of the revision
+    // already in the cache is returned. Fails with notEnoughSpace before any file is fetched
+    // when the files do not fit on the disk.
     QString snapshot(const QString& repository, const QString& revision, const QStringList& patterns,
                      const DownloadOptions& options = {}) const;
 
     // Downloads the named files of the repository at the revision into the folder (created
     // when missing), keeping their relative paths, and returns their paths. A file already
-    // there with its listed size is kept.
+    // there with its listed size is kept. Fails with notEnoughSpace as snapshot does.
     QStringList download(const QString& repository, const QString& revision, const QList<FileRequest>& files,
                          const QString& folder, const DownloadOptions& options = {}) const;
 
@@ -71,8 +76,7 @@ private:
     struct Plan;
 
     Checked check(const QString& repository, const QString& revision) const;
-    RepositoryListing fetchListing(QNetworkAccessManager& network, const Checked& checked,
-                                   Cancellation* cancellation) const;
+    RepositoryListing fetchListing(const Checked& checked, Cancellation* cancellation) const;
     QUrl fileUrl(const Checked& checked, const QString& commit, const QString& path) const;
     TransferJob transferJob(const Checked& checked, const QString& commit, const RepositoryFile& file,
                             const QString& stagingPath, std::function<void()> install) const;
@@ -86,6 +90,7 @@ private:
 
     QString endpoint_;
     HubCache cache_;
+    NetworkLimits::TimeLimits limits_;
 };
 
 } // namespace ModelHub

@@ -22,10 +22,12 @@ public:
         gatedRepository, // needs the owner's approval
         httpStatus,      // any other answer that is not a success
         network,         // the hub or its storage could not be reached, or the transfer broke off
+        timedOut,        // the hub or its storage was too slow: no connection, answer or data in time
         invalidResponse, // an answer the client cannot use
         unsafeFileName,  // the hub listed a name that would leave the destination folder
         integrity,       // size or checksum of a downloaded file differ from the listing
         fileSystem,      // the destination could not be written
+        notEnoughSpace,  // the files do not fit on the destination's disk
         cancelled,
         redirectRefused,     // the server sent the request on to an address the client does not follow
         redirectLoop,        // the server kept sending the request on

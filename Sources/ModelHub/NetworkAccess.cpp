@@ -2,6 +2,7 @@
 
 #include "ModelHub/Cancellation.h"
 #include "ModelHub/ReplyErrors.h"
+#include "NetworkLimits/ReplyWatchdog.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -34,11 +35,27 @@ std::unique_ptr<QNetworkAccessManager> makeManager()
 }
 
 QByteArray fetch(QNetworkAccessManager& network, const QNetworkRequest& request, const RequestSubject& subject,
-                 Cancellation* cancellation)
+                 const NetworkLimits::TimeLimits& limits, qint64 maximumBytes, Cancellation* cancellation)
 {
     QEventLoop loop;
     QNetworkReply* reply = network.get(request);
     reply->setParent(&loop);
+    const auto* watchdog = new NetworkLimits::ReplyWatchdog(*reply, limits);
+    // Read as it arrives, with Qt holding at most a megabyte more, so an endless body ends at
+    // the limit: without a read buffer size, Qt reads ahead of the reader without bound.
+    reply->setReadBufferSize(1 << 20);
+    QByteArray body;
+    bool tooLarge = false;
+    const auto read = [&] {
+        if (tooLarge)
+            return;
+        body += reply->readAll();
+        if (body.size() > maximumBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, read);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     int observer = -1;
     if (cancellation) {
@@ -49,11 +66,16 @@ QByteArray fetch(QNetworkAccessManager& network, const QNetworkRequest& request,
         loop.exec();
     if (cancellation)
         cancellation->removeObserver(observer);
+    read();
     if (cancellation && cancellation->isCancelled())
         throw HubError(HubError::Kind::cancelled, QStringLiteral("The download was cancelled."));
+    if (tooLarge)
+        throw ReplyErrors::tooLarge(subject, maximumBytes);
+    if (watchdog->breach() != NetworkLimits::ReplyWatchdog::Breach::none)
+        throw ReplyErrors::timedOut(subject, *watchdog);
     if (reply->error() != QNetworkReply::NoError)
         throw ReplyErrors::errorFor(*reply, subject);
-    return reply->readAll();
+    return body;
 }
 
 } // namespace ModelHub::NetworkAccess

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelHub/RequestSubject.h"
+#include "NetworkLimits/TimeLimits.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -19,8 +20,9 @@ namespace ModelHub::NetworkAccess {
 std::unique_ptr<QNetworkAccessManager> makeManager();
 
 // Runs one request to its end in an event loop of the calling thread and returns the body;
-// fails with the reply's HubError, or with kind cancelled.
+// fails with the reply's HubError, with kind timedOut when it broke a time limit, with kind
+// invalidResponse when the body grew beyond maximumBytes, or with kind cancelled.
 QByteArray fetch(QNetworkAccessManager& network, const QNetworkRequest& request, const RequestSubject& subject,
-                 Cancellation* cancellation);
+                 const NetworkLimits::TimeLimits& limits, qint64 maximumBytes, Cancellation* cancellation);
 
 } // namespace ModelHub::NetworkAccess

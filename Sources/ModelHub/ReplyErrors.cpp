@@ -1,5 +1,7 @@
 #include "ModelHub/ReplyErrors.h"
 
+#include "NetworkLimits/ReplyWatchdog.h"
+
 #include <optional>
 
 namespace ModelHub::ReplyErrors {
@@ -50,6 +52,14 @@ std::optional<HubError> redirectError(QNetworkReply& reply, const RequestSubject
         detailOf(subject, status, reply.errorString(), target));
 }
 
+// The request, as the subject of a sentence.
+QString what(const RequestSubject& subject)
+{
+    if (subject.file.isEmpty())
+        return QStringLiteral("The listing of the model repository “%1”").arg(subject.repository);
+    return QStringLiteral("The download of %1").arg(subject.file);
+}
+
 } // namespace
 
 HubError errorFor(QNetworkReply& reply, const RequestSubject& subject)
@@ -95,6 +105,20 @@ HubError errorFor(QNetworkReply& reply, const RequestSubject& subject)
                                         : QStringLiteral("The model hub's answer broke off (%1).");
     return HubError(HubError::Kind::network, message.arg(reply.errorString()),
                     detailOf(subject, status, reply.errorString()));
+}
+
+HubError timedOut(const RequestSubject& subject, const NetworkLimits::ReplyWatchdog& watchdog)
+{
+    return HubError(HubError::Kind::timedOut,
+                    QStringLiteral("%1 was given up: %2.").arg(what(subject), watchdog.description()),
+                    {.subject = subject, .address = watchdog.host(), .reason = watchdog.description()});
+}
+
+HubError tooLarge(const RequestSubject& subject, qint64 maximumBytes)
+{
+    const QString reason = QStringLiteral("the answer is larger than %1 MB").arg(maximumBytes >> 20);
+    return HubError(HubError::Kind::invalidResponse, QStringLiteral("%1 was given up: %2.").arg(what(subject), reason),
+                    {.subject = subject, .reason = reason});
 }
 
 } // namespace ModelHub::ReplyErrors

@@ -3,13 +3,13 @@
 #include "ModelHub/DownloadOptions.h"
 #include "ModelHub/HubError.h"
 #include "ModelHub/TransferJob.h"
+#include "NetworkLimits/TimeLimits.h"
 
 #include <QList>
 #include <QObject>
 #include <optional>
 
 class QEventLoop;
-class QNetworkAccessManager;
 
 namespace ModelHub {
 
@@ -23,24 +23,27 @@ class TransferSession : public QObject {
 
 public:
     // completedBytes: what the request found in place already; totalBytes includes it.
-    TransferSession(QNetworkAccessManager& network, QList<TransferJob> jobs, qint64 completedBytes, qint64 totalBytes,
+    TransferSession(QList<TransferJob> jobs, qint64 completedBytes, qint64 totalBytes, NetworkLimits::TimeLimits limits,
                     DownloadOptions options);
 
-    // Returns when every job has finished; fails with the first error.
+    // Returns when every job has finished; fails with the first error. Fails with
+    // notEnoughSpace before the first request when what is still missing does not fit on the
+    // disks of the staging files.
     void run();
 
 private:
+    void checkFreeSpace() const;
     void startNext();
     void transferFinished(FileTransfer* transfer);
     void reportProgress();
     void stopAll();
 
-    QNetworkAccessManager& network_;
     QList<TransferJob> pending_;
     QList<FileTransfer*> running_;
     qint64 finishedBytes_;
     qint64 totalBytes_;
     qint64 lastReportedBytes_ = -1;
+    NetworkLimits::TimeLimits limits_;
     DownloadOptions options_;
     QEventLoop* loop_ = nullptr;
     std::optional<HubError> error_;

@@ -28,6 +28,8 @@ public:
     ReplyWatchdog(QNetworkReply& reply, TimeLimits limits);
 
     Breach breach() const { return breach_; }
+    // The host the reply was talking to last: the one a redirect led to, if any.
+    const QString& host() const { return host_; }
     // What went wrong, in English words that fit after a colon, naming the host; empty
     // while no limit was broken.
     QString description() const;

@@ -1,5 +1,6 @@
 #include "ModelHub/HubClient.h"
 #include "ModelHub/HubError.h"
+#include "ModelHub/Testing/HttpServer.h"
 #include "ModelHub/Testing/LoopbackHub.h"
 
 #include <QDir>
@@ -9,10 +10,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace ModelHub;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,17 +50,43 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-HubError::Kind failureKind(const std::function<void()>& operation)
+HubError failure(const std::function<void()>& operation)
 {
     try {
         operation();
     } catch (const HubError& error) {
         EXPECT_FALSE(error.message().isEmpty());
-        return error.kind();
+        return error;
     }
     ADD_FAILURE() << "no HubError";
-    return HubError::Kind::cancelled;
+    return HubError(HubError::Kind::cancelled, {});
 }
+
+HubError::Kind failureKind(const std::function<void()>& operation)
+{
+    return failure(operation).kind();
+}
+
+// Files may grow to this many bytes while it lives: a disk that fills up during a download.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = nullptr;
+};
 
 class HubClientTest : public testing::Test {
 protected:
@@ -360,4 +390,91 @@ TEST_F(HubClientTest, AHostileFileNameInTheListingIsRefused)
               HubError::Kind::unsafeFileName);
     EXPECT_TRUE(filesBelow(folder_.path()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(cache_.filePath("models--org--hostile/blobs")));
+}
+
+// A model's preparation waits for the listing first: a hub that hangs or talks without end
+// must not hold it.
+TEST_F(HubClientTest, AListingThatNeverComesOrNeverEndsIsGivenUp)
+{
+    HttpServer silent([](const HttpRequest&) {
+        HttpResponse response;
+        response.silent = true;
+        return response;
+    });
+    HttpServer endless([](const HttpRequest&) {
+        HttpResponse response;
+        response.body = QByteArray(1 << 16, ' ');
+        response.endless = true;
+        return response;
+    });
+    NetworkLimits::TimeLimits limits;
+    limits.answer = 200ms;
+    const HubClient hung(silent.origin(), cache_.path(), limits);
+
+    const HubError unanswered = failure([&] { hung.listing("org/model", "main"); });
+    EXPECT_EQ(unanswered.kind(), HubError::Kind::timedOut);
+    EXPECT_TRUE(unanswered.message().contains("did not answer within 0.2 seconds"))
+        << unanswered.message().toStdString();
+    const HubError tooLarge = failure([&] { HubClient(endless.origin(), cache_.path()).listing("org/model", "main"); });
+    EXPECT_EQ(tooLarge.kind(), HubError::Kind::invalidResponse);
+    EXPECT_TRUE(tooLarge.message().contains("larger than 16 MB")) << tooLarge.message().toStdString();
+
+    // With the revision in the cache, a hung hub is no worse than none.
+    const QString snapshot = client().snapshot("org/model", "main", {"*.json"});
+    EXPECT_EQ(hung.snapshot("org/model", "main", {"*.json"}), snapshot);
+}
+
+TEST_F(HubClientTest, AStorageThatSendsAByteNowAndThenIsGivenUp)
+{
+    hub_.setPace(1, 20);
+    NetworkLimits::TimeLimits limits;
+    limits.minimumBytesPerSecond = 1000;
+    limits.rateWindow = 200ms;
+    const HubError error = failure([&] {
+        HubClient(hub_.endpoint(), cache_.path(), limits)
+            .download("org/model", "main", {{"model.bin", {}}}, destination());
+    });
+    EXPECT_EQ(error.kind(), HubError::Kind::timedOut);
+    EXPECT_TRUE(error.message().contains("fewer than 1000 bytes a second over 0.2 seconds"))
+        << error.message().toStdString();
+    // Each attempt continued the one before, and what came stays for the next run.
+    EXPECT_TRUE(storageRequests().last().range.startsWith("bytes="));
+    const QStringList left = filesBelow(destination());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].endsWith(".incomplete"));
+}
+
+// A listing names sizes the client cannot take at its word: checked before any transfer.
+TEST_F(HubClientTest, SizesThatNoDiskHoldsAreRefusedBeforeAnyTransfer)
+{
+    // 2^53 is the largest size a listing can name to the byte; 1024 of them overflow 64 bits.
+    HostedRepository many{"org/many", {}};
+    QList<FileRequest> parts;
+    for (int i = 0; i < 1024; ++i) {
+        many.files.append({QStringLiteral("part%1.bin").arg(i), QByteArray::number(i), true, qint64(1) << 53});
+        parts.append({many.files.last().path, {}});
+    }
+    hub_.addRepository(many);
+    hub_.addRepository(HostedRepository{"org/huge", {{"model.bin", model_, true, 1'000'000'000'000'000}}});
+
+    EXPECT_EQ(failureKind([&] { client().download("org/many", "main", parts, destination()); }),
+              HubError::Kind::invalidResponse);
+    const HubError full = failure([&] { client().download("org/huge", "main", {{"model.bin", {}}}, destination()); });
+    EXPECT_EQ(full.kind(), HubError::Kind::notEnoughSpace);
+    EXPECT_TRUE(full.message().contains("1.0 PB")) << full.message().toStdString();
+    EXPECT_EQ(failureKind([&] { client().snapshot("org/huge", "main", {}); }), HubError::Kind::notEnoughSpace);
+    EXPECT_TRUE(storageRequests().isEmpty());
+    EXPECT_TRUE(filesBelow(destination()).isEmpty());
+    EXPECT_TRUE(filesBelow(cache_.filePath("models--org--huge/blobs")).isEmpty());
+}
+
+// What was written before the disk filled up is removed, not left to keep the disk full.
+TEST_F(HubClientTest, APartThatCouldNotBeWrittenToTheEndIsRemoved)
+{
+    const FileSizeLimit full(100000);
+    EXPECT_EQ(failureKind([&] {
+                  client().download("org/model", "main", {{"model.bin", {}}}, destination());
+              }),
+              HubError::Kind::fileSystem);
+    EXPECT_TRUE(filesBelow(destination()).isEmpty());
 }

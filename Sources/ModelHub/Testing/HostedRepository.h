@@ -15,6 +15,8 @@ struct HostedRepository {
         // Large files are listed with their SHA-256 and served by the storage host after a
         // redirect; the others are served by the hub itself and identified by their blob id.
         bool largeFile = true;
+        // The size the listing gives instead of the content's, as a hostile hub might; -1: the content's.
+        qint64 listedSize = -1;
     };
 
     QString id; // "organisation/name"

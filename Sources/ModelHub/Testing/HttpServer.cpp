@@ -41,8 +41,28 @@ std::optional<HttpRequest> parseRequest(const QByteArray& head)
     return request;
 }
 
+// Keeps a megabyte queued, as fast as the client reads, until the client gives up.
+void sendEndlessly(QTcpSocket* socket, const HttpResponse& response)
+{
+    Q_ASSERT(!response.body.isEmpty());
+    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status)
+                  + "\r\nConnection: close\r\n\r\n");
+    const auto refill = [socket, body = response.body] {
+        while (socket->bytesToWrite() < (1 << 20))
+            socket->write(body);
+    };
+    refill();
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+}
+
 void send(QTcpSocket* socket, const HttpResponse& response)
 {
+    if (response.silent)
+        return;
+    if (response.endless) {
+        sendEndlessly(socket, response);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";

@@ -31,6 +31,10 @@ struct HttpResponse {
     // Sends the body in slices of this many bytes, one every sliceIntervalMs; 0 at once.
     qint64 sliceBytes = 0;
     int sliceIntervalMs = 0;
+    // Sends nothing and keeps the connection open, as a server that accepted and hung.
+    bool silent = false;
+    // Sends the body again and again without end, announced without a length.
+    bool endless = false;
 };
 
 // A minimal HTTP/1.1 server on 127.0.0.1 at a free port, on a thread of its own, so that

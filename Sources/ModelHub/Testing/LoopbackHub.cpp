@@ -155,14 +155,15 @@ HttpResponse LoopbackHub::listing(const HostedRepository& repository, const QStr
         return hubError(404, "RevisionNotFound");
     QJsonArray siblings;
     for (const HostedRepository::File& file : repository.files) {
-        QJsonObject sibling{{"rfilename", file.path}, {"size", double(file.content.size())}};
+        const double size = double(file.listedSize >= 0 ? file.listedSize : file.content.size());
+        QJsonObject sibling{{"rfilename", file.path}, {"size", size}};
         if (file.largeFile) {
             const QByteArray pointer = "version https://git-lfs.github.com/spec/v1\noid sha256:"
                                        + HostedRepository::sha256(file.content).toLatin1() + "\nsize "
                                        + QByteArray::number(file.content.size()) + '\n';
             sibling.insert("blobId", HostedRepository::gitBlobId(pointer));
             sibling.insert("lfs", QJsonObject{{"sha256", HostedRepository::sha256(file.content)},
-                                              {"size", double(file.content.size())},
+                                              {"size", size},
                                               {"pointerSize", double(pointer.size())}});
         } else {
             sibling.insert("blobId", HostedRepository::gitBlobId(file.content));
