@@ -82,13 +82,29 @@ void readChannel(QXmlStreamReader& xml, std::vector<AppcastItem>& items)
     }
 }
 
+// Reads up to the root element. A feed has no use for a document type declaration, and its
+// entities could expand a small feed into gigabytes: Qt limits each entity, not their sum.
+bool readProlog(QXmlStreamReader& xml)
+{
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            xml.raiseError(QStringLiteral("the feed declares a document type, which a feed never needs"));
+            return false;
+        case QXmlStreamReader::StartElement: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<AppcastItem> read(const QByteArray& document)
 {
     QXmlStreamReader xml(document);
     std::vector<AppcastItem> items;
-    if (xml.readNextStartElement()) {
+    if (readProlog(xml)) {
         if (xml.name() != u"rss")
             xml.raiseError(QStringLiteral("the document is not an RSS feed"));
         while (xml.readNextStartElement()) {

@@ -14,7 +14,7 @@ namespace SoftwareUpdate {
 namespace Appcast {
 
 // Every item that names a version and a download; UpdateError feedMalformed when the
-// document is not well-formed XML or not an RSS feed.
+// document is not well-formed XML, not an RSS feed or declares a document type.
 std::vector<AppcastItem> read(const QByteArray& document);
 
 // The newest item for this system on the default channel, when it is newer than the

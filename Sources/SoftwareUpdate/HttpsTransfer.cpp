@@ -1,5 +1,7 @@
 #include "SoftwareUpdate/HttpsTransfer.h"
 
+#include "NetworkLimits/ReplyWatchdog.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,8 +12,6 @@ namespace SoftwareUpdate {
 namespace {
 
 constexpr int maximumRedirects = 10;
-// A stalled server is given up after this long without a byte.
-constexpr int stallTimeoutMilliseconds = 30'000;
 
 bool isHttps(const QUrl& url)
 {
@@ -21,8 +21,13 @@ bool isHttps(const QUrl& url)
 } // namespace
 
 HttpsTransfer::HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes,
-                             QObject* parent)
-    : QObject(parent), network_(network), url_(std::move(url)), sink_(sink), maximumBytes_(maximumBytes)
+                             NetworkLimits::TimeLimits limits, QObject* parent)
+    : QObject(parent),
+      network_(network),
+      url_(std::move(url)),
+      sink_(sink),
+      maximumBytes_(maximumBytes),
+      limits_(limits)
 {
 }
 
@@ -46,8 +51,11 @@ void HttpsTransfer::start()
     QNetworkRequest request(url_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
-    request.setTransferTimeout(stallTimeoutMilliseconds);
     reply_ = network_.get(request);
+    watchdog_ = new NetworkLimits::ReplyWatchdog(*reply_, limits_);
+    // Qt reads ahead of the reader without bound unless told otherwise; the limit on the body
+    // is checked as it is read.
+    reply_->setReadBufferSize(1 << 20);
     connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (!isHttps(target))
             stop(Outcome::insecure,
@@ -86,7 +94,9 @@ void HttpsTransfer::onFinished()
 {
     drain();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply_->error() == QNetworkReply::InsecureRedirectError)
+    if (watchdog_ && watchdog_->breach() != NetworkLimits::ReplyWatchdog::Breach::none)
+        settle(Outcome::failed, watchdog_->description());
+    else if (reply_->error() == QNetworkReply::InsecureRedirectError)
         settle(Outcome::insecure, reply_->errorString());
     else if (reply_->error() != QNetworkReply::NoError)
         settle(Outcome::failed, reply_->errorString());

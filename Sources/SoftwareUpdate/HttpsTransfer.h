@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NetworkLimits/TimeLimits.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,12 +11,17 @@ class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace NetworkLimits {
+class ReplyWatchdog;
+}
+
 namespace SoftwareUpdate {
 
 // Fetches one address into a device, over HTTPS only: a plain HTTP address is refused
 // before any connection, and so is a redirect that leaves HTTPS. The body may not grow
-// beyond a limit. Emits finished() exactly once, also when refused or cancelled; lives on
-// the thread of its network manager.
+// beyond a limit, and a server that breaks a time limit fails the transfer. Emits
+// finished() exactly once, also when refused or cancelled; lives on the thread of its
+// network manager.
 class HttpsTransfer : public QObject {
     Q_OBJECT
 
@@ -22,7 +29,7 @@ public:
     enum class Outcome { running, completed, insecure, tooLarge, failed, cancelled };
 
     HttpsTransfer(QNetworkAccessManager& network, QUrl url, QIODevice& sink, qint64 maximumBytes,
-                  QObject* parent = nullptr);
+                  NetworkLimits::TimeLimits limits, QObject* parent = nullptr);
     ~HttpsTransfer() override;
 
     void start();
@@ -49,8 +56,10 @@ private:
     QUrl url_;
     QIODevice& sink_;
     qint64 maximumBytes_;
+    NetworkLimits::TimeLimits limits_;
     qint64 received_ = 0;
     QPointer<QNetworkReply> reply_;
+    QPointer<NetworkLimits::ReplyWatchdog> watchdog_;
     Outcome outcome_ = Outcome::running;
     QString errorString_;
 };

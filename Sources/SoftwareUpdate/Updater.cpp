@@ -7,8 +7,11 @@
 #include "SoftwareUpdate/UserDriver.h"
 #include "SoftwareUpdate/VersionOrder.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 namespace SoftwareUpdate {
 
@@ -16,7 +19,7 @@ namespace {
 
 using Kind = UpdateError::Kind;
 
-// Limits for bodies whose size nobody announced.
+// Limits for bodies whose size nobody announced; no archive may be larger.
 constexpr qint64 maximumFeedBytes = 8LL << 20;
 constexpr qint64 maximumArchiveBytes = 2LL << 30;
 
@@ -106,11 +109,23 @@ void Updater::beginCheck(bool userInitiated)
     feed_.close();
     feed_.setData(QByteArray());
     feed_.open(QIODevice::WriteOnly);
-    transfer_ = std::make_unique<HttpsTransfer>(network_, configuration_.feedUrl, feed_, maximumFeedBytes);
+    transfer_ = std::make_unique<HttpsTransfer>(network_, configuration_.feedUrl, feed_, maximumFeedBytes,
+                                                configuration_.limits);
     connect(transfer_.get(), &HttpsTransfer::finished, this, &Updater::onFeedFetched);
     if (userInitiated)
-        driver_.showCheckingForUpdates(inSession([this] { transfer_->cancel(); }));
+        driver_.showCheckingForUpdates(inSession([this] { cancelCheck(); }));
     transfer_->start();
+}
+
+void Updater::cancelCheck()
+{
+    if (transfer_) {
+        transfer_->cancel();
+        return;
+    }
+    // The feed is being read: what it offers no longer matters.
+    driver_.dismissProgress();
+    endSession();
 }
 
 void Updater::onFeedFetched()
@@ -123,24 +138,53 @@ void Updater::onFeedFetched()
         return;
     }
     recordCheck();
-    try {
-        if (transfer->outcome() != HttpsTransfer::Outcome::completed)
-            throw transferError(*transfer, Kind::feedUnavailable);
-        const std::optional<AppcastItem> update =
-            Appcast::newestUpdate(Appcast::read(feed_.data()), configuration_.runningVersion);
+    if (transfer->outcome() != HttpsTransfer::Outcome::completed) {
+        fail(transferError(*transfer, Kind::feedUnavailable));
+        return;
+    }
+    readFeed();
+}
+
+// The feed is whatever the server sent: read on a worker, so that no feed can hold this
+// thread, which is the user interface's.
+void Updater::readFeed()
+{
+    auto reading = std::make_shared<QPromise<FeedReading>>();
+    auto* watcher = new QFutureWatcher<FeedReading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            inSession([this, watcher] { onFeedRead(watcher->result()); }));
+    watcher->setFuture(reading->future());
+    reading->start();
+    QThreadPool::globalInstance()->start(
+        [reading, document = feed_.data(), runningVersion = configuration_.runningVersion] {
+            FeedReading result;
+            try {
+                result.update = Appcast::newestUpdate(Appcast::read(document), runningVersion);
+            } catch (const UpdateError& error) {
+                result.error = error;
+            }
+            reading->addResult(std::move(result));
+            reading->finish();
+        });
+}
+
+void Updater::onFeedRead(const FeedReading& reading)
+{
+    if (reading.error) {
+        fail(*reading.error);
+        return;
+    }
+    if (userInitiated_)
+        driver_.dismissProgress();
+    if (!reading.update) {
         if (userInitiated_)
-            driver_.dismissProgress();
-        if (!update) {
-            if (userInitiated_)
-                driver_.showUpToDate(configuration_.runningVersion);
-            endSession();
-        } else if (!userInitiated_ && update->version == storage_.skippedVersion()) {
-            endSession();
-        } else {
-            offer(*update);
-        }
-    } catch (const UpdateError& error) {
-        fail(error);
+            driver_.showUpToDate(configuration_.runningVersion);
+        endSession();
+    } else if (!userInitiated_ && reading.update->version == storage_.skippedVersion()) {
+        endSession();
+    } else {
+        offer(*reading.update);
     }
 }
 
@@ -171,13 +215,18 @@ void Updater::download(const AppcastItem& update)
         if (update.downloadUrl.scheme() != u"https")
             throw UpdateError(Kind::insecureLink,
                               QStringLiteral("%1 is not an HTTPS address").arg(update.downloadUrl.toDisplayString()));
+        // The announced length bounds what is written to the disk, so it must itself be bounded.
+        if (update.length > maximumArchiveBytes)
+            throw UpdateError(
+                Kind::downloadFailed,
+                QStringLiteral("the feed announces %1 bytes, more than an update may have").arg(update.length));
         staged_ = installation_.createStagingFile();
     } catch (const UpdateError& error) {
         fail(error);
         return;
     }
     const qint64 limit = update.length > 0 ? update.length : maximumArchiveBytes;
-    transfer_ = std::make_unique<HttpsTransfer>(network_, update.downloadUrl, *staged_, limit);
+    transfer_ = std::make_unique<HttpsTransfer>(network_, update.downloadUrl, *staged_, limit, configuration_.limits);
     connect(transfer_.get(), &HttpsTransfer::progress, this,
             [this](qint64 received, qint64 total) { driver_.showDownloadProgress(received, total); });
     connect(transfer_.get(), &HttpsTransfer::finished, this, [this, update] { onArchiveFetched(update); });

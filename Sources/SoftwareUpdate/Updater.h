@@ -27,7 +27,8 @@ class UserDriver;
 // Ed25519 signature with the build's key before anything else touches it, and installs it
 // in the AppImage's place. It never installs a version that is not newer than the running
 // one. One check or update runs at a time; everything happens on the thread that owns the
-// updater, and the user interface is the driver's.
+// updater, but for reading the feed, which a worker thread does, and the user interface is
+// the driver's.
 class Updater : public QObject {
     Q_OBJECT
 
@@ -60,7 +61,16 @@ private:
     enum class Phase { idle, checking, choosing, downloading, installed };
 
     void beginCheck(bool userInitiated);
+    // The newest update a feed offers, or why the feed cannot be read.
+    struct FeedReading {
+        std::optional<AppcastItem> update;
+        std::optional<UpdateError> error;
+    };
+
+    void cancelCheck();
     void onFeedFetched();
+    void readFeed();
+    void onFeedRead(const FeedReading& reading);
     void offer(const AppcastItem& update);
     void download(const AppcastItem& update);
     void onArchiveFetched(const AppcastItem& update);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NetworkLimits/TimeLimits.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +19,8 @@ struct UpdaterConfiguration {
     QString runningVersion;
     bool automaticChecks = true;
     std::chrono::seconds checkInterval{86'400};
+    // For the feed and the archive alike.
+    NetworkLimits::TimeLimits limits{};
 };
 
 } // namespace SoftwareUpdate

@@ -96,6 +96,30 @@ TEST(Appcast, RefusesDocumentsThatAreNotWellFormedFeeds)
     }
 }
 
+// Entities are the only way a small feed becomes a large text, and a feed needs none: each
+// entity below stays under Qt's limit for one entity, but together they make 320 million
+// characters.
+TEST(Appcast, RefusesAnyDocumentTypeDeclaration)
+{
+    QByteArray uses;
+    for (int i = 0; i < 80'000; ++i)
+        uses += "&a;";
+    const QByteArray documents[] = {
+        "<!DOCTYPE rss>" + feed("<item><title>x</title></item>"),
+        "<?xml version=\"1.0\"?>\n<!-- feed -->\n<!DOCTYPE rss [<!ENTITY a \"" + QByteArray(4000, 'a')
+            + "\">]>\n<rss><channel><item><title>" + uses + "</title></item></channel></rss>",
+    };
+    for (const QByteArray& document : documents) {
+        try {
+            Appcast::read(document);
+            ADD_FAILURE() << "read: " << document.left(60).toStdString();
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(error.kind(), UpdateError::Kind::feedMalformed);
+            EXPECT_TRUE(error.detail().contains("document type")) << error.detail().toStdString();
+        }
+    }
+}
+
 TEST(Appcast, OffersTheNewestItemForThisSystemOnTheDefaultChannel)
 {
     const auto item = [](QString version, QString os = {}, QString channel = {}) {

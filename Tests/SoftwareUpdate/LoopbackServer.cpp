@@ -103,6 +103,11 @@ void LoopbackServer::redirect(const QString& path, const QUrl& target)
     responses_.insert(path, {302, target.toEncoded(), {}});
 }
 
+void LoopbackServer::hang(const QString& path)
+{
+    hung_.insert(path);
+}
+
 void LoopbackServer::accept()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
@@ -127,6 +132,8 @@ void LoopbackServer::answer(QTcpSocket* socket)
     const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine[1]) : QString();
     requests_.append(path);
+    if (hung_.contains(path))
+        return;
     const Response response = responses_.value(path, {404, {}, "not found"});
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.location.isEmpty())

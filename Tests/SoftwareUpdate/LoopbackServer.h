@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -24,6 +25,8 @@ public:
     QUrl url(const QString& path) const;
     void serve(const QString& path, QByteArray body, int status = 200);
     void redirect(const QString& path, const QUrl& target);
+    // Reads a request for the path and never answers it, as a hung server.
+    void hang(const QString& path);
     const QStringList& requests() const { return requests_; }
 
     // Whether the test certificate could be made (openssl is needed for it).
@@ -42,6 +45,7 @@ private:
     Security security_;
     std::unique_ptr<QTcpServer> server_;
     QHash<QString, Response> responses_;
+    QSet<QString> hung_;
     QStringList requests_;
     QHash<QTcpSocket*, QByteArray> received_;
 };

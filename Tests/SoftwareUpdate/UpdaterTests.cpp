@@ -39,10 +39,15 @@ protected:
         ASSERT_TRUE(TestFiles::write(image_, "old program", 0755));
     }
 
-    std::unique_ptr<Updater> makeUpdater(const QString& runningVersion = "1.0", bool automaticChecks = false)
+    std::unique_ptr<Updater> makeUpdater(const QString& runningVersion = "1.0", bool automaticChecks = false,
+                                         NetworkLimits::TimeLimits limits = {})
     {
-        UpdaterConfiguration configuration{server_.url("/appcast.xml"), key_.publicKey(), runningVersion,
-                                           automaticChecks};
+        UpdaterConfiguration configuration{server_.url("/appcast.xml"),
+                                           key_.publicKey(),
+                                           runningVersion,
+                                           automaticChecks,
+                                           std::chrono::hours(24),
+                                           limits};
         auto updater =
             std::make_unique<Updater>(configuration, AppImageInstallation(image_), driver_, storage_, scheduler_);
         updater->start();
@@ -162,6 +167,7 @@ TEST_F(UpdaterTest, RefusesEveryDownloadThatIsNotVerifiedAndLeavesNothingBehind)
          false},
         {"a redirect to HTTP", {"1.2", "new program 1.2", server_.url("/moved.AppImage")}, "insecureLink", true},
         {"a missing archive", {"1.2", "new program 1.2", server_.url("/gone.AppImage")}, "downloadFailed", true},
+        {"a length beyond any update", {"1.2", "new program 1.2", {}, 3LL << 30}, "downloadFailed", false},
     };
     server_.redirect("/moved.AppImage", plainServer.url("/Ellowmarch-1.2.AppImage"));
     for (const Case& c : cases) {
@@ -207,6 +213,10 @@ TEST_F(UpdaterTest, ReportsAFeedThatCannotBeReadOnlyWhenTheUserAsked)
     const Case cases[] = {
         {"malformed XML", "<rss><channel><item><title>1.2</channel>", "feedMalformed"},
         {"an HTML page", "<html><body>Maintenance</body></html>", "feedMalformed"},
+        {"entities",
+         "<!DOCTYPE rss [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]><rss>" + QByteArray("&a;").repeated(80'000)
+             + "</rss>",
+         "feedMalformed"},
         {"no feed", {}, "feedUnavailable"},
     };
     for (const Case& c : cases) {
@@ -224,6 +234,24 @@ TEST_F(UpdaterTest, ReportsAFeedThatCannotBeReadOnlyWhenTheUserAsked)
         check(*updater, false);
         EXPECT_TRUE(driver_.shown.isEmpty());
     }
+}
+
+// The daily check needs no one at the screen: a hung server must end it.
+TEST_F(UpdaterTest, AFeedThatIsNeverAnsweredEndsTheCheck)
+{
+    NetworkLimits::TimeLimits limits;
+    limits.answer = 200ms;
+    server_.hang("/appcast.xml");
+    auto updater = makeUpdater("1.0", false, limits);
+
+    check(*updater);
+    EXPECT_EQ(driver_.shown, QStringList({"checking", "dismissed", "error feedUnavailable"}));
+    EXPECT_EQ(driver_.error->detail(), "127.0.0.1 did not answer within 0.2 seconds");
+
+    driver_ = {};
+    check(*updater, false);
+    EXPECT_TRUE(driver_.shown.isEmpty());
+    EXPECT_TRUE(updater->canCheckForUpdates());
 }
 
 TEST_F(UpdaterTest, WithoutAUsableKeyOrFeedAddressNothingIsFetched)
