@@ -129,7 +129,12 @@ Async<> DictationController::performKeyAction(KeyAction action)
         if (!isHandsFreeMode_)
             co_await handlePushToTalkStop();
         break;
-    case KeyAction::pushToTalkCancel: handlePushToTalkCancel(); break;
+    // A chord on the second press of a double tap cancels the hands-free take the press
+    // started; in every other cancel hands-free is off already.
+    case KeyAction::pushToTalkCancel:
+        isHandsFreeMode_ = false;
+        handlePushToTalkCancel();
+        break;
     case KeyAction::handsFreeToggle:
         isHandsFreeMode_ = !isHandsFreeMode_;
         if (isHandsFreeMode_)

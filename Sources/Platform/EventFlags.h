@@ -14,6 +14,8 @@ inline constexpr quint64 rightCommand = 0x10;
 inline constexpr quint64 leftOption = 0x20;
 inline constexpr quint64 rightOption = 0x40;
 inline constexpr quint64 rightControl = 0x2000;
+inline constexpr quint64 sideBits =
+    leftControl | leftShift | rightShift | leftCommand | rightCommand | leftOption | rightOption | rightControl;
 
 inline constexpr quint64 capsLock = 0x10000;
 inline constexpr quint64 shift = 0x20000;

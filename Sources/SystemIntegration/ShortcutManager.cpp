@@ -4,6 +4,7 @@
 #include "Platform/EventFlags.h"
 #include "Platform/KeyboardAccess.h"
 #include "Platform/MacKeyCode.h"
+#include "Platform/ModifierKeyState.h"
 
 #include <QPointer>
 
@@ -50,11 +51,12 @@ void ShortcutManager::startMonitoring()
 void ShortcutManager::setupEventTap()
 {
     auto handler = [this](const KeyEventTap::FlagsChanged& event) { handleEvent(event); };
-    hasTap_ = tap_->start(handler);
+    auto otherKeyDown = [this] { cancelChordedTake(); };
+    hasTap_ = tap_->start(handler, otherKeyDown);
     if (hasTap_)
         return;
     logger_.info(QStringLiteral("cghidEventTap nicht verfügbar, versuche cgSessionEventTap..."));
-    hasTap_ = tap_->start(handler);
+    hasTap_ = tap_->start(handler, otherKeyDown);
     if (!hasTap_)
         logger_.error(
             QStringLiteral("CGEventTap konnte nicht erstellt werden (Berechtigung fehlt möglicherweise noch)."));
@@ -68,15 +70,34 @@ void ShortcutManager::stopMonitoring()
     isKeyDown_ = false;
     isEndPending_ = false;
     isDoubleTapActive_ = false;
+    isChorded_ = false;
     ++pendingEndGeneration_;
 }
 
 void ShortcutManager::handleEvent(const KeyEventTap::FlagsChanged& event)
 {
+    if (isOtherModifierPress(event))
+        cancelChordedTake();
     const bool isFunctionKeySet = event.flags & EventFlags::function;
     const Decision decision = evaluateTrigger(event.keyCode.value, event.flags, isFunctionKeySet);
     if (decision != Decision::noDecision)
         updateTriggerState(decision == Decision::active);
+}
+
+// A modifier key that went down and is not the trigger key itself: the left twin of the
+// trigger key counts as well, being a key of its own.
+bool ShortcutManager::isOtherModifierPress(const KeyEventTap::FlagsChanged& event) const
+{
+    const std::optional<quint64> keyFlags = ModifierKeyState::flagsOf(event.keyCode);
+    if (!keyFlags || !(event.flags & *keyFlags & EventFlags::sideBits))
+        return false;
+    switch (triggerKey_.value()) {
+    // Fn is none of the modifier keys that have flags of their own.
+    case TriggerKey::fnKey: return true;
+    case TriggerKey::rightOption: return event.keyCode != MacKeyCode::rightOption;
+    case TriggerKey::rightCommand: return event.keyCode != MacKeyCode::rightCommand;
+    }
+    return false;
 }
 
 // With device bits present they decide; without, the either-side bit and the key code do.
@@ -113,7 +134,9 @@ void ShortcutManager::updateTriggerState(bool isActive)
         const double now = Scheduler::main().now();
         isKeyDown_ = isActive;
         if (!isActive) {
-            if (isDoubleTapActive_) {
+            if (std::exchange(isChorded_, false)) {
+                isDoubleTapActive_ = false;
+            } else if (isDoubleTapActive_) {
                 isDoubleTapActive_ = false;
             } else if (now - lastPressTimestamp_ < shortestHold) {
                 isEndPending_ = true;
@@ -140,13 +163,27 @@ void ShortcutManager::updateTriggerState(bool isActive)
         scheduleDeferredEnd(*deferredGeneration);
 }
 
-void ShortcutManager::deliver(KeyState state, std::vector<KeyAction> actions)
+// Once per hold: further keys of the same chord change nothing.
+void ShortcutManager::cancelChordedTake()
+{
+    {
+        std::lock_guard lock(stateLock_);
+        if (!isKeyDown_ || isChorded_)
+            return;
+        isChorded_ = true;
+    }
+    logger_.info(QStringLiteral("Weitere Taste zum Trigger gedrückt: Tastenkombination, kein Diktat."));
+    deliver(std::nullopt, {KeyAction::pushToTalkCancel});
+}
+
+void ShortcutManager::deliver(std::optional<KeyState> state, std::vector<KeyAction> actions)
 {
     QPointer<ShortcutManager> weakSelf(this);
     Scheduler::main().post([weakSelf, state, actions = std::move(actions)] {
         if (!weakSelf)
             return;
-        emit weakSelf->keyStateChanged(state);
+        if (state)
+            emit weakSelf->keyStateChanged(*state);
         for (KeyAction action : actions) {
             if (!weakSelf)
                 return;

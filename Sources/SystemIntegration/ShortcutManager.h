@@ -14,8 +14,11 @@
 // Watches the trigger key in every application and turns its presses and releases into
 // key states and dictation actions. Holding the key is push-to-talk; a tap's end is held
 // back for a moment so that a second press can make it a double tap, which cancels the
-// first take and toggles hands-free recording. Callbacks always arrive on the main thread,
-// on a later pass of the event loop, never inside the key handling itself.
+// first take and toggles hands-free recording. Another key going down while the trigger key
+// is held makes a chord (AltGr characters, Ctrl shortcuts), not a dictation: the take is
+// cancelled at once, and its release neither ends it nor counts as a tap. Callbacks always
+// arrive on the main thread, on a later pass of the event loop, never inside the key
+// handling itself.
 class ShortcutManager : public QObject {
     Q_OBJECT
 
@@ -52,9 +55,11 @@ private:
 
     void setupEventTap();
     void handleEvent(const KeyEventTap::FlagsChanged& event);
+    bool isOtherModifierPress(const KeyEventTap::FlagsChanged& event) const;
     Decision evaluateTrigger(qint64 keyCode, quint64 rawFlags, bool isFunctionKeySet) const;
     void updateTriggerState(bool isActive);
-    void deliver(KeyState state, std::vector<KeyAction> actions);
+    void cancelChordedTake();
+    void deliver(std::optional<KeyState> state, std::vector<KeyAction> actions);
     void scheduleDeferredEnd(quint64 generation);
     void deliverDeferredEnd(quint64 generation);
 
@@ -68,6 +73,8 @@ private:
     bool isDoubleTapActive_ = false;
     bool isEndPending_ = false;
     quint64 pendingEndGeneration_ = 0;
+    // The key is still down, but another key joined it and its take was cancelled.
+    bool isChorded_ = false;
 
     TriggerKey triggerKey_;
 };

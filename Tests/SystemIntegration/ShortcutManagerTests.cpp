@@ -192,6 +192,86 @@ TEST_F(ShortcutManagerTest, BothOptionKeysHeldReadAsActiveLeftAloneAsInactive)
     EXPECT_TRUE(delivered().isEmpty());
 }
 
+// AltGr characters and Ctrl shortcuts: the key that joins the trigger key makes the take a
+// chord, cancelled at once, and the chord's release is no tap a second press could double.
+TEST_F(ShortcutManagerTest, AnotherKeyDuringTheHoldCancelsTheTakeAndItsReleaseIsNoTap)
+{
+    start(TriggerKey::rightOption);
+    tap->pressOtherKey();
+    EXPECT_TRUE(delivered().isEmpty()) << "typing without the trigger key is nothing";
+
+    tap->press(rightOptionKey);
+    EXPECT_EQ(delivered(), QStringList({"pressed", "start"}));
+    scheduler.advance(0.05);
+    tap->pressOtherKey();
+    EXPECT_EQ(delivered(), QStringList({"cancel"}));
+    tap->pressOtherKey();
+    EXPECT_TRUE(delivered().isEmpty()) << "one cancel per hold";
+    tap->release(rightOptionKey);
+    EXPECT_EQ(delivered(), QStringList({"released"}));
+
+    // «@@» typed quickly: the second chord starts and cancels a take of its own.
+    scheduler.advance(0.1);
+    tap->press(rightOptionKey);
+    tap->pressOtherKey();
+    EXPECT_EQ(delivered(), QStringList({"pressed", "start", "cancel"}));
+    tap->release(rightOptionKey);
+    scheduler.advance(1);
+    EXPECT_EQ(delivered(), QStringList({"released"}));
+
+    // A take held for a while is cancelled all the same.
+    tap->press(rightOptionKey);
+    scheduler.advance(2);
+    tap->pressOtherKey();
+    tap->release(rightOptionKey);
+    EXPECT_EQ(delivered(), QStringList({"pressed", "start", "cancel", "released"}));
+    EXPECT_EQ(tapKey(rightOptionKey, 0.5), QStringList({"pressed", "start", "released", "end"}));
+}
+
+TEST_F(ShortcutManagerTest, AnotherKeyOnTheSecondPressOfADoubleTapCancelsTheHandsFreeTake)
+{
+    start(TriggerKey::rightCommand);
+    tapKey(rightCommandKey, 0.1);
+    tap->press(rightCommandKey);
+    EXPECT_EQ(delivered(), QStringList({"pressed", "cancel", "toggle"}));
+    tap->pressOtherKey();
+    tap->release(rightCommandKey);
+    EXPECT_EQ(delivered(), QStringList({"cancel", "released"}));
+    scheduler.advance(1);
+    EXPECT_TRUE(delivered().isEmpty());
+}
+
+// A modifier joining the trigger key is a chord too (Ctrl+Shift+T), also the trigger key's
+// own left twin; a modifier that was already down when the trigger key went down is not.
+TEST_F(ShortcutManagerTest, AnotherModifierGoingDownDuringTheHoldIsAChord)
+{
+    const MacKeyCode leftShiftKey(56);
+    const MacKeyCode leftCommandKey(55);
+    struct Chord {
+        TriggerKey key;
+        MacKeyCode trigger;
+        MacKeyCode joining;
+    };
+    for (const Chord& c : {Chord{TriggerKey::rightCommand, rightCommandKey, leftShiftKey},
+                           Chord{TriggerKey::rightCommand, rightCommandKey, leftCommandKey},
+                           Chord{TriggerKey::rightOption, rightOptionKey, leftOptionKey}}) {
+        SCOPED_TRACE(c.key.rawValue().toStdString() + " with " + std::to_string(c.joining.value));
+        start(c.key);
+        tap->press(c.trigger);
+        tap->press(c.joining);
+        tap->release(c.joining);
+        tap->release(c.trigger);
+        EXPECT_EQ(delivered(), QStringList({"pressed", "start", "cancel", "released"}));
+
+        tap->press(c.joining);
+        tap->press(c.trigger);
+        scheduler.advance(0.5);
+        tap->release(c.trigger);
+        tap->release(c.joining);
+        EXPECT_EQ(delivered(), QStringList({"pressed", "start", "released", "end"}));
+    }
+}
+
 TEST_F(ShortcutManagerTest, StoppingOrRestartingDeliversNothingAndStartsFromIdle)
 {
     start(TriggerKey::rightOption);

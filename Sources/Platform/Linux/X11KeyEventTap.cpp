@@ -17,7 +17,7 @@ X11KeyEventTap::~X11KeyEventTap()
     stop();
 }
 
-bool X11KeyEventTap::start(Handler handler)
+bool X11KeyEventTap::start(Handler handler, OtherKeyHandler otherKeyDown)
 {
     stop();
     display_ = XOpenDisplay(nullptr);
@@ -30,6 +30,7 @@ bool X11KeyEventTap::start(Handler handler)
     findXTestDevices();
     startTellingOwnKeysApart();
     handler_ = std::move(handler);
+    otherKeyDown_ = std::move(otherKeyDown);
     loadInitialModifiers();
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { readEvents(); });
@@ -49,6 +50,7 @@ void X11KeyEventTap::stop()
         notifier_.release()->deleteLater();
     }
     handler_ = nullptr;
+    otherKeyDown_ = nullptr;
     modifiers_.clear();
     xtestDevices_.clear();
     if (markerWindow_) {
@@ -161,8 +163,15 @@ void X11KeyEventTap::handleKey(int keycode, bool isDown)
     if (keycode < 8 || keycode > 255)
         return;
     const MacKeyCode key = KeyCodeTable::toMac(XKeyCode(static_cast<quint8>(keycode)));
-    // Other keys are dropped here, unseen: only modifier changes are ever passed on.
-    if (!modifiers_.update(key, isDown) || !handler_)
+    if (!modifiers_.update(key, isDown)) {
+        // Which key it was is dropped here, unseen.
+        if (isDown && otherKeyDown_) {
+            const OtherKeyHandler otherKeyDown = otherKeyDown_;
+            otherKeyDown();
+        }
+        return;
+    }
+    if (!handler_)
         return;
     const Handler handler = handler_;
     handler({key, modifiers_.flags()});

@@ -22,7 +22,7 @@ public:
     X11KeyEventTap();
     ~X11KeyEventTap() override;
 
-    bool start(Handler handler) override;
+    bool start(Handler handler, OtherKeyHandler otherKeyDown) override;
     void stop() override;
     bool reportsFunctionKey() const override { return false; }
 
@@ -43,5 +43,6 @@ private:
     unsigned long markerWindow_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     Handler handler_;
+    OtherKeyHandler otherKeyDown_;
     ModifierKeyState modifiers_;
 };

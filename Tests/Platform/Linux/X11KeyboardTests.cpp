@@ -17,6 +17,7 @@ namespace {
 const XKeyCode leftCtrl(37);
 const XKeyCode leftAlt(64);
 const XKeyCode rightAlt(108);
+const XKeyCode keyQ(24);
 
 // Runs on the real X server of the test harness; without one these tests fail, never skip.
 class X11Keyboard : public testing::Test {
@@ -45,13 +46,15 @@ protected:
     QStringList events;
 };
 
-// Neither the keys the paste lifts nor its own Ctrl reach the watcher, while XTEST keys of
-// another connection, the same keys included, still do.
-TEST_F(X11Keyboard, KeyTapLeavesOutOnlyOwnPastedKeys)
+// Neither the keys the paste lifts nor its own Ctrl and V reach the watcher, while XTEST keys
+// of another connection, the same keys included, still do. Keys that are no modifiers show
+// only as the moment one went down.
+TEST_F(X11Keyboard, KeyTapLeavesOutOnlyOwnPastedKeysAndNamesNoOtherKey)
 {
     X11KeyEventTap tap;
-    ASSERT_TRUE(tap.start(
-        [this](const KeyEventTap::FlagsChanged& change) { events << QString::number(change.keyCode.value); }));
+    ASSERT_TRUE(
+        tap.start([this](const KeyEventTap::FlagsChanged& change) { events << QString::number(change.keyCode.value); },
+                  [this] { events << "other key"; }));
     const auto name = [](XKeyCode key) { return QString::number(KeyCodeTable::toMac(key).value); };
     const QString alt = name(rightAlt);
     const QString ctrl = name(leftCtrl);
@@ -64,6 +67,7 @@ TEST_F(X11Keyboard, KeyTapLeavesOutOnlyOwnPastedKeys)
     // Keys that leaked through would arrive before the injector's next one.
     EXPECT_EQ(after([&] { injector.press(leftCtrl); }), QStringList({ctrl}));
     EXPECT_EQ(after([&] { injector.release(leftCtrl); }), QStringList({ctrl}));
+    EXPECT_EQ(after([&] { injector.tap(keyQ); }), QStringList({"other key"}));
     EXPECT_EQ(after([&] { injector.release(rightAlt); }), QStringList({alt}));
     injector.release(leftAlt);
 }
