@@ -33,6 +33,7 @@
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Linux/XTestKeyboard.h"
 #include "Platform/Linux/XdgAutostartLoginItem.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
 #include <cstdio>
@@ -86,6 +87,8 @@ AppDelegate::Parts appDelegateParts()
     AppDelegate::Parts parts;
     parts.audioInput = std::make_shared<PulseAudioInput>();
     parts.keyEventTap = std::make_unique<X11KeyEventTap>();
+    DefaultTriggerKey::setShared(
+        new DefaultTriggerKey(parts.keyEventTap->reportsFunctionKey(), KeyboardLayout::shared()));
     parts.makeHUDPanel = [](HUDViewModel& viewModel) {
         static const X11WindowCompositing compositing;
         return std::make_unique<HUDWindow>(viewModel, compositing);

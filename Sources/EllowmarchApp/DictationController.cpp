@@ -21,6 +21,7 @@
 #include "SystemIntegration/CommandIntentDetector.h"
 #include "SystemIntegration/ContextReader.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/NotificationNames.h"
@@ -99,6 +100,7 @@ void DictationController::setupShortcutHandling()
             if (const auto self = weak.lock())
                 self->handleScratchpadShortcutChanged();
         }));
+    connect(&DefaultTriggerKey::shared(), &DefaultTriggerKey::changed, this, [this] { followDefaultTriggerKey(); });
     shortcutManager_.startMonitoring();
     logger_.info(QStringLiteral("Shortcut-Überwachung aktiv."));
     emit statusMenuRebuildRequested();
@@ -672,6 +674,17 @@ void DictationController::handleTriggerKeyChanged(const Notification& notificati
         return;
     shortcutManager_.setTriggerKey(*key);
     logger_.info(QStringLiteral("ShortcutManager TriggerKey live aktualisiert auf: %1"), {key->displayName()});
+    shortcutManager_.startMonitoring();
+    emit statusMenuRebuildRequested();
+}
+
+void DictationController::followDefaultTriggerKey()
+{
+    const TriggerKey key = preferences_.triggerKey();
+    if (key == shortcutManager_.triggerKey())
+        return;
+    shortcutManager_.setTriggerKey(key);
+    logger_.info(QStringLiteral("ShortcutManager TriggerKey live aktualisiert auf: %1"), {key.displayName()});
     shortcutManager_.startMonitoring();
     emit statusMenuRebuildRequested();
 }

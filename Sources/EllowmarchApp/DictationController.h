@@ -78,6 +78,8 @@ public:
     void applicationDidBecomeActiveHandler();
     void handleScratchpadShortcutChanged();
     void handleTriggerKeyChanged(const Notification& notification);
+    // While no key is stored, a layout change may make another key the one in force.
+    void followDefaultTriggerKey();
 
     // Hides the panel after the delay, unless a newer dictation took it over meanwhile.
     void scheduleDelayedHide(double seconds);

@@ -6,6 +6,7 @@
 #include "Platform/ActivationPolicy.h"
 #include "Platform/LoginItem.h"
 #include "Platform/SystemSounds.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -67,8 +68,7 @@ bool PreferencesManager::booleanReading(const UserDefaults& defaults, const QStr
 
 TriggerKey PreferencesManager::triggerKey() const
 {
-    return TriggerKey::fromRawValue(
-        defaults_.string(SettingsKeys::triggerKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue()));
+    return DefaultTriggerKey::shared().inForce(defaults_);
 }
 
 void PreferencesManager::setTriggerKey(TriggerKey key)

@@ -30,6 +30,7 @@ public:
 
     UserDefaults& defaults() const { return defaults_; }
 
+    // The stored key, else the one that applies while none is stored (DefaultTriggerKey).
     TriggerKey triggerKey() const;
     // Also announces the key with ellowMarchTriggerKeyChanged.
     void setTriggerKey(TriggerKey key);

@@ -8,6 +8,7 @@
 #include "EllowmarchApp/PreferencesManager.h"
 #include "EllowmarchApp/ShellCommands.h"
 #include "Platform/EventFlags.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/ShortcutManager.h"
 
@@ -120,11 +121,14 @@ QMenu* StatusMenu::triggerKeyMenu()
 {
     auto* menu = new QMenu(EllowmarchL10n::Menu::triggerKey(), generation_);
     const TriggerKey selected = preferences_.triggerKey();
+    const bool functionKeyFires = DefaultTriggerKey::shared().functionKeyFires();
     for (const TriggerKey key : TriggerKey::allCases()) {
         QAction* item = menu->addAction(key.displayName());
         item->setData(QVariant::fromValue(key));
         item->setCheckable(true);
         item->setChecked(key == selected);
+        // Shown, but not to be chosen, where it could never start a dictation.
+        item->setEnabled(key != TriggerKey::fnKey || functionKeyFires);
         connect(item, &QAction::triggered, &commands_, [this, item] { commands_.selectTriggerKeyAction(item); });
     }
     return menu;

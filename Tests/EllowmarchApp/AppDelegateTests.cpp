@@ -4,8 +4,10 @@
 #include "Base/PreferredLanguages.h"
 #include "EllowmarchApp/DictationController.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeUrlEvents.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 namespace {
@@ -22,6 +24,7 @@ protected:
         PreferencesManager::setShared(&preferences_);
         GlobalHotKeyCenter::setShared(&hotKeys_);
         HistoryManager::setShared(&history_);
+        DefaultTriggerKey::setShared(&defaultTriggerKey_);
         WhisperEngine::Environment environment;
         environment.modelsFolder = folder_.filePath("models");
         environment.hubEndpoint = hub_.endpoint();
@@ -36,6 +39,7 @@ protected:
         delegate_.reset();
         scheduler_.runAll();
         WhisperEngine::setShared(nullptr);
+        DefaultTriggerKey::setShared(nullptr);
         HistoryManager::setShared(nullptr);
         GlobalHotKeyCenter::setShared(nullptr);
         PreferencesManager::setShared(nullptr);
@@ -63,6 +67,8 @@ protected:
     FakeSystemSounds sounds_;
     FakeActivationPolicy activationPolicy_;
     FakeKeyboardAccess keyboardAccess_;
+    FakeKeyboardLayout keyboardLayout_;
+    DefaultTriggerKey defaultTriggerKey_{true, keyboardLayout_};
     FakeComputeRuntime computeRuntime_;
     FakeUrlEvents urlEvents_;
     FakeHotKeySystem* hotKeySystem_ = new FakeHotKeySystem;

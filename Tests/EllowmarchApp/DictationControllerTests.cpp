@@ -5,6 +5,7 @@
 #include "CoreAudioEngine/AudioCaptureEvent.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 namespace {
 
@@ -355,6 +356,66 @@ TEST_F(Dictation, HoldingAndReleasingTheTriggerKeyRunsTheDictation)
     settle();
     scheduler_.runAll();
     EXPECT_EQ(pasted_, QStringList({"Hello world"}));
+}
+
+// Right Alt as AltGr: «@» is AltGr+Q. The take it started ends as if it never was, and «@@»
+// typed quickly opens no hands-free recording.
+TEST_F(Dictation, AKeyTypedWithTheTriggerKeyHeldLeavesNoTrace)
+{
+    controller_->setupShortcutHandling();
+    players_->launch(MediaPlayer::spotify, true);
+    const auto typeAt = [&] {
+        keyTap_->press(MacKeyCode::rightOption);
+        settle();
+        keyTap_->pressOtherKey();
+        settle();
+        keyTap_->release(MacKeyCode::rightOption);
+        settle();
+    };
+    typeAt();
+    EXPECT_FALSE(capture_.isRecording());
+    EXPECT_TRUE(players_->isPlaying(MediaPlayer::spotify));
+    sounds_.clearEvents();
+    scheduler_.advance(0.1);
+    typeAt();
+    scheduler_.runAll();
+    EXPECT_FALSE(capture_.isRecording());
+    EXPECT_FALSE(controller_->isHandsFreeMode());
+    EXPECT_TRUE(players_->isPlaying(MediaPlayer::spotify));
+    EXPECT_EQ(hudStates().filter("error").size() + hudStates().filter("processing").size(), 0)
+        << hudStates().join(", ").toStdString();
+    EXPECT_FALSE(hudOnScreen());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(sounds_.events().filter("Tink").size(), 0);
+
+    // A chord on the second press of a double tap takes the hands-free recording with it.
+    keyTap_->press(MacKeyCode::rightOption);
+    keyTap_->release(MacKeyCode::rightOption);
+    settle();
+    typeAt();
+    scheduler_.runAll();
+    EXPECT_FALSE(capture_.isRecording());
+    EXPECT_FALSE(controller_->isHandsFreeMode());
+    keyTap_->press(MacKeyCode::rightOption);
+    settle();
+    EXPECT_TRUE(capture_.isRecording()) << "the next press dictates as usual";
+}
+
+// With no key stored, switching to a layout whose right Alt is AltGr moves the watch to
+// right Ctrl; a stored key stays whatever the layout.
+TEST_F(Dictation, WhileNoKeyIsStoredTheKeyWatchFollowsTheLayout)
+{
+    controller_->setupShortcutHandling();
+    EXPECT_EQ(shortcuts_->triggerKey(), TriggerKey::rightOption);
+    keyboardLayout_.switchLayout(true);
+    EXPECT_EQ(shortcuts_->triggerKey(), TriggerKey::rightCommand);
+    EXPECT_TRUE(shortcuts_->hasEventTap());
+    EXPECT_FALSE(defaults_.contains(SettingsKeys::triggerKey));
+
+    preferences_.setTriggerKey(TriggerKey::rightOption);
+    keyboardLayout_.switchLayout(false);
+    keyboardLayout_.switchLayout(true);
+    EXPECT_EQ(shortcuts_->triggerKey(), TriggerKey::rightOption);
 }
 
 TEST_F(Dictation, TheTextsFollowTheInterfaceLanguage)

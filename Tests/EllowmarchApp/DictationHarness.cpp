@@ -53,6 +53,7 @@ DictationHarness::DictationHarness(bool modelPresent)
     Trace::setSensitiveAllowedOverride(true);
     MediaControlService::setShared(&media_);
     AppBlacklistManager::setShared(&blacklist_);
+    DefaultTriggerKey::setShared(&defaultTriggerKey_);
     auto hotKeySystem = std::make_unique<FakeHotKeySystem>();
     hotKeySystem_ = hotKeySystem.get();
     hotKeys_ = std::make_unique<GlobalHotKeyCenter>(std::move(hotKeySystem));
@@ -123,6 +124,7 @@ DictationHarness::~DictationHarness()
     SnippetManager::setShared(nullptr);
     HistoryManager::setShared(nullptr);
     GlobalHotKeyCenter::setShared(nullptr);
+    DefaultTriggerKey::setShared(nullptr);
     AppBlacklistManager::setShared(nullptr);
     MediaControlService::setShared(nullptr);
     Trace::setSink({});

@@ -23,6 +23,7 @@
 #include "Platform/Testing/FakeHotKeySystem.h"
 #include "Platform/Testing/FakeKeyEventTap.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeMediaPlayers.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/FakeSyntheticKeyboard.h"
@@ -31,6 +32,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "SystemIntegration/AppBlacklistManager.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/ShortcutManager.h"
 
@@ -95,6 +97,9 @@ protected:
     FakeWorkspace workspace_;
     FakeAccessibility accessibility_;
     FakeKeyboardAccess keyboardAccess_;
+    // As on X11: no Fn, and right Option is the key while none is stored.
+    FakeKeyboardLayout keyboardLayout_;
+    DefaultTriggerKey defaultTriggerKey_{false, keyboardLayout_};
     FakePasteboard pasteboard_;
     FakeSyntheticKeyboard keyboard_;
     FakeSystemSounds sounds_;

@@ -75,6 +75,7 @@ MenuHarness::MenuHarness()
     llm_ = std::make_unique<LLMPostProcessor>(*dictionary_, languageModel_);
     history_ = std::make_unique<HistoryManager>(folder_.filePath(QStringLiteral("history.json")));
     HistoryManager::setShared(history_.get());
+    DefaultTriggerKey::setShared(&defaultTriggerKey_);
 
     commands_ = std::make_unique<MenuCommands>(
         MenuCommands::Services{preferences_, *shortcuts_, *hud_, *engine_, *llm_, shell_}, [this](const Alert& alert) {
@@ -87,6 +88,7 @@ MenuHarness::~MenuHarness()
 {
     scheduler_.runAll();
     commands_.reset();
+    DefaultTriggerKey::setShared(nullptr);
     HistoryManager::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
     PreferredLanguages::setOverride(std::nullopt);

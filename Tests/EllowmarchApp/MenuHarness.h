@@ -15,6 +15,7 @@
 #include "Platform/Testing/FakeComputeRuntime.h"
 #include "Platform/Testing/FakeKeyEventTap.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeLoginItem.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/FakeSyntheticKeyboard.h"
@@ -22,6 +23,7 @@
 #include "Platform/Testing/FakeWorkspace.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <QTemporaryDir>
@@ -74,6 +76,8 @@ protected:
     FakeLoginItem loginItem_;
     FakeActivationPolicy activationPolicy_;
     FakeKeyboardAccess keyboardAccess_;
+    FakeKeyboardLayout keyboardLayout_;
+    DefaultTriggerKey defaultTriggerKey_{true, keyboardLayout_};
     FakeComputeRuntime computeRuntime_;
     FakeWorkspace workspace_;
     FakePasteboard pasteboard_;

@@ -2,10 +2,12 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchApp/PreferencesManager.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeLoginItem.h"
 #include "Platform/Testing/FakeSystemSounds.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 class PreferencesManagerTest : public testing::Test {
 protected:
+    PreferencesManagerTest() { DefaultTriggerKey::setShared(&defaultTriggerKey_); }
+    ~PreferencesManagerTest() override { DefaultTriggerKey::setShared(nullptr); }
+
     QStringList messages() const { return log_.messages(QStringLiteral("PreferencesManager")); }
 
     InMemoryLogStore log_;
@@ -22,6 +27,8 @@ protected:
     FakeSystemSounds sounds_;
     FakeLoginItem loginItem_;
     FakeActivationPolicy activationPolicy_;
+    FakeKeyboardLayout keyboardLayout_;
+    DefaultTriggerKey defaultTriggerKey_{true, keyboardLayout_};
     PreferencesManager preferences_{defaults_, sounds_};
 };
 

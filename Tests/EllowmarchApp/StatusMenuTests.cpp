@@ -9,6 +9,7 @@
 #include "Support/QStringPrinting.h"
 #include "Support/TextContrast.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 
 #include <QApplication>
@@ -183,6 +184,17 @@ TEST_F(StatusMenuTest, WithoutStoredChoicesTheDefaultKeyAndModelAreChecked)
     EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Whisper-Modell")),
               QStringList({"Large-v3-Turbo (H\u00F6chste Genauigkeit, ~950MB) ( )",
                            "Small (Sehr ausgewogen, ~216MB) ( )", "Base (Ultraschnell, ~140MB) (x)"}));
+}
+
+TEST_F(StatusMenuTest, WhereFnCannotFireItIsShownDisabledAndTheLayoutsKeyIsChecked)
+{
+    DefaultTriggerKey withoutFn(false, keyboardLayout_);
+    DefaultTriggerKey::setShared(&withoutFn);
+    keyboardLayout_.switchLayout(true);
+    EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Dictation Key")),
+              QStringList({"Fn / Globe Key ( ) disabled", "Right Option (\u2325 Option) ( )",
+                           "Right Command (\u2318 Command) (x)"}));
+    DefaultTriggerKey::setShared(&defaultTriggerKey_);
 }
 
 TEST_F(StatusMenuTest, TheSelectedLanguageIsAddedToThePreferredOnesAndCheckedTwice)

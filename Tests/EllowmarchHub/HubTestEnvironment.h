@@ -18,6 +18,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "SystemIntegration/AppBlacklistManager.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@
 
 // What the hub's and the scratchpad's windows meet, on every tab: settings in memory, stores
 // in a folder of the test, virtual time, the keyboard permission granted, an in-memory
-// clipboard and desktop, English texts, a speech engine that only records what it is asked
-// and a speech model status of the test's own.
+// clipboard and desktop, English texts, a keyboard without Fn as X11 has it, a speech engine
+// that only records what it is asked and a speech model status of the test's own.
 class HubTestEnvironment : public testing::Test {
 protected:
     // The program's shared status is fed by the speech engine; a test feeds its own.
@@ -55,11 +56,13 @@ protected:
         SpeechEngineControl::setShared(&speechEngine);
         AppBlacklistManager::setShared(&blocklist);
         GlobalHotKeyCenter::setShared(&hotKeys);
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     // A view that the test closed cancelled its tasks; each ends on the scheduler's next pass.
     void TearDown() override { scheduler.runUntilIdle(); }
     ~HubTestEnvironment() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         GlobalHotKeyCenter::setShared(nullptr);
         AppBlacklistManager::setShared(nullptr);
         SpeechEngineControl::setShared(nullptr);
@@ -83,6 +86,7 @@ protected:
     FakeKeyboardAccess keyboardAccess;
     FakeDesktopAppearance desktop;
     FakeKeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{false, keyboardLayout};
     FakeActivationPolicy activationPolicy;
     FakeLoginItem loginItem;
     FakePasteboard pasteboard;

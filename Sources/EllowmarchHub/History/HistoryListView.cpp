@@ -16,6 +16,7 @@
 #include "EllowmarchHub/Theme/SystemColor.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "LocalInference/ModelStatusManager.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -43,7 +44,7 @@ CardFrame::Look outlined(double radius)
 
 QString storedKeycap()
 {
-    return HistoryListView::keycapText(UserDefaults::standard().string(SettingsKeys::triggerKey).value_or("fn"));
+    return HistoryListView::keycapText(DefaultTriggerKey::shared().selectedRawValue(UserDefaults::standard()));
 }
 
 } // namespace
@@ -82,6 +83,7 @@ HistoryListView::HistoryListView(QWidget* parent) : QWidget(parent)
         if (key == SettingsKeys::triggerKey)
             refreshHeader();
     });
+    connect(&DefaultTriggerKey::shared(), &DefaultTriggerKey::changed, this, &HistoryListView::refreshHeader);
     connect(&ModelStatusManager::shared(), &ModelStatusManager::objectWillChange, this, &HistoryListView::refreshHeader,
             Qt::QueuedConnection);
     rebuildContent();

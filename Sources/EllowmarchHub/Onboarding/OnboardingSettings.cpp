@@ -5,6 +5,7 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Onboarding/OnboardingSteps.h"
 #include "LocalInference/WhisperEngine.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
@@ -20,11 +21,12 @@ OnboardingSettings::OnboardingSettings(UserDefaults& defaults, QObject* parent)
         else if (key == SettingsKeys::language)
             emit languageRawChanged();
     });
+    connect(&DefaultTriggerKey::shared(), &DefaultTriggerKey::changed, this, &OnboardingSettings::triggerKeyRawChanged);
 }
 
 QString OnboardingSettings::triggerKeyRaw() const
 {
-    return defaults_.string(SettingsKeys::triggerKey).value_or(QStringLiteral("fn"));
+    return DefaultTriggerKey::shared().selectedRawValue(defaults_);
 }
 
 QString OnboardingSettings::languageRaw() const

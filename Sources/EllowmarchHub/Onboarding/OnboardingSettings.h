@@ -9,7 +9,8 @@ class UserDefaults;
 
 // The two settings the wizard edits, bound live to the user defaults: a value written
 // elsewhere (the status menu, the settings tab) shows at once. Reading writes nothing;
-// the defaults stand only while a key is absent. Main thread.
+// the defaults stand only while a key is absent, and the trigger key's follows the
+// keyboard layout (DefaultTriggerKey). Main thread.
 class OnboardingSettings : public QObject {
     Q_OBJECT
 

@@ -115,7 +115,7 @@ void OnboardingView::goOn()
 QWidget* OnboardingView::makeStepView(int step)
 {
     switch (step) {
-    case 1: return new WelcomeStepView;
+    case 1: return new WelcomeStepView(*settings_);
     case 2: return new PermissionsStepView(*model_);
     case 3: return new LanguageStepView(*settings_);
     case 4: return new TriggerKeyStepView(*settings_);

@@ -28,6 +28,13 @@ void SelectionCard::addToColumn(QWidget* widget)
     column_->insertWidget(column_->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
+void SelectionCard::setChoosable(bool choosable)
+{
+    setEnabled(choosable);
+    setCursor(choosable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    pill_->setVisible(choosable);
+}
+
 void SelectionCard::setSelected(bool selected)
 {
     selected_ = selected;

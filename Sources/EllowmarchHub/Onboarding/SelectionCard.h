@@ -16,6 +16,8 @@ public:
 
     bool isSelected() const { return selected_; }
     virtual void setSelected(bool selected);
+    // A card that cannot be chosen takes no click and shows no pill.
+    virtual void setChoosable(bool choosable);
 
 protected:
     // Adds to the column, above the pill.

@@ -14,6 +14,7 @@ TriggerKeyCard::TriggerKeyCard(const QString& key, const QString& label, const Q
     : SelectionCard({210, 200}, 20, 14, parent),
       key_(key),
       keycap_(new KeycapBadge(OnboardingSteps::keycapText(key), 18)),
+      label_(new TextLabel(label, StepParts::font(14, QFont::Bold), ThemeColor::of(Role::textPrimary))),
       subtitle_(new TextLabel(subtitle, StepParts::font(11, QFont::Medium), ThemeColor::of(Role::textSecondary)))
 {
     auto* keycapFrame = new QWidget;
@@ -27,8 +28,7 @@ TriggerKeyCard::TriggerKeyCard(const QString& key, const QString& label, const Q
     texts->setFixedWidth(210 - 2 * 20);
     auto* column = new QVBoxLayout(texts);
     StepParts::tighten(*column, 3);
-    column->addWidget(new TextLabel(label, StepParts::font(14, QFont::Bold), ThemeColor::of(Role::textPrimary)), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(label_, 0, Qt::AlignHCenter);
     column->addWidget(subtitle_, 0, Qt::AlignHCenter);
     column->addWidget(
         StepParts::wrappingText(desc, StepParts::font(11), ThemeColor::of(Role::textSecondary), Qt::AlignHCenter));
@@ -41,4 +41,10 @@ void TriggerKeyCard::setSelected(bool selected)
     SelectionCard::setSelected(selected);
     keycap_->setHighlighted(selected);
     subtitle_->setColor(ThemeColor::of(selected ? Role::primaryAccent : Role::textSecondary));
+}
+
+void TriggerKeyCard::setChoosable(bool choosable)
+{
+    SelectionCard::setChoosable(choosable);
+    label_->setColor(ThemeColor::of(choosable ? Role::textPrimary : Role::textSecondary));
 }

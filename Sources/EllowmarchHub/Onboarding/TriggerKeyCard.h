@@ -19,9 +19,12 @@ public:
     const KeycapBadge& keycap() const { return *keycap_; }
 
     void setSelected(bool selected) override;
+    // A key that cannot be chosen has its name drawn like its other texts.
+    void setChoosable(bool choosable) override;
 
 private:
     QString key_;
     KeycapBadge* keycap_;
+    TextLabel* label_;
     TextLabel* subtitle_;
 };

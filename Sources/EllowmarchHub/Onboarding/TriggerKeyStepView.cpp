@@ -3,6 +3,7 @@
 #include "EllowmarchHub/Onboarding/OnboardingSettings.h"
 #include "EllowmarchHub/Onboarding/StepParts.h"
 #include "EllowmarchHub/Onboarding/TriggerKeyCard.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 #include <QHBoxLayout>
@@ -42,12 +43,24 @@ TriggerKeyStepView::TriggerKeyStepView(OnboardingSettings& settings, QWidget* pa
     showChoice();
 }
 
+// Shown where Fn cannot start a dictation as well, with the reason, but not to be chosen.
+TriggerKeyCard* TriggerKeyStepView::functionKeyCard()
+{
+    if (DefaultTriggerKey::shared().functionKeyFires())
+        return new TriggerKeyCard(u"fn"_s, u"Fn / Globe"_s,
+                                  EllowmarchL10n::tr(u"Default & Recommended"_s, u"Standard & Empfohlen"_s),
+                                  EllowmarchL10n::tr(u"Perfect for MacBooks."_s, u"Perfekt für MacBooks."_s));
+    auto* card =
+        new TriggerKeyCard(u"fn"_s, u"Fn / Globe"_s, EllowmarchL10n::tr(u"Not available"_s, u"Nicht verfügbar"_s),
+                           EllowmarchL10n::tr(u"X11 does not report this key."_s, u"X11 meldet diese Taste nicht."_s));
+    card->setChoosable(false);
+    return card;
+}
+
 QWidget* TriggerKeyStepView::cardsRow()
 {
     cards_ = {
-        new TriggerKeyCard(u"fn"_s, u"Fn / Globe"_s,
-                           EllowmarchL10n::tr(u"Default & Recommended"_s, u"Standard & Empfohlen"_s),
-                           EllowmarchL10n::tr(u"Perfect for MacBooks."_s, u"Perfekt für MacBooks."_s)),
+        functionKeyCard(),
         new TriggerKeyCard(u"rightOption"_s, EllowmarchL10n::tr(u"Option (Right ⌥)"_s, u"Option (⌥ Rechts)"_s),
                            u"Alternative"_s,
                            EllowmarchL10n::tr(u"Ideal for desktop keyboards."_s, u"Ideal für Desktop-Tastaturen."_s)),

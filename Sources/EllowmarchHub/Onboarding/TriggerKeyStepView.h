@@ -8,8 +8,9 @@ class OnboardingSettings;
 class TriggerKeyCard;
 
 // The wizard's fourth step: the key that starts a dictation, as three cards of which the
-// stored one is drawn as chosen, and two tips. A click stores the key and tells the
-// dictation controller, which listens for it at once.
+// stored one (or, while none is stored, the one that applies) is drawn as chosen, and two
+// tips. A click stores the key and tells the dictation controller, which listens for it at
+// once.
 class TriggerKeyStepView : public QWidget {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
 
 private:
     QWidget* cardsRow();
+    static TriggerKeyCard* functionKeyCard();
     void showChoice();
 
     OnboardingSettings& settings_;

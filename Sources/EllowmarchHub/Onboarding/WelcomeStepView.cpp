@@ -5,6 +5,8 @@
 #include "EllowmarchHub/Kit/DropShadow.h"
 #include "EllowmarchHub/Kit/SymbolLabel.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Onboarding/OnboardingSettings.h"
+#include "EllowmarchHub/Onboarding/OnboardingSteps.h"
 #include "EllowmarchHub/Onboarding/StepParts.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
@@ -88,28 +90,31 @@ QWidget* featureCards()
     return cards;
 }
 
-QWidget* howItWorks()
-{
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    StepParts::tighten(*row, 10);
-    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"How it works:"_s, u"So einfach geht's:"_s),
-                                 StepParts::font(13, QFont::Medium), ThemeColor::of(Role::textSecondary)));
-    // Always the Fn key, whichever key is chosen later.
-    row->addWidget(new KeycapBadge(u"fn"_s, 13, false));
-    row->addWidget(new TextLabel(
-        EllowmarchL10n::tr(u"hold to talk, release to type."_s, u"gedrückt halten, sprechen und loslassen."_s),
-        StepParts::font(13, QFont::DemiBold), ThemeColor::of(Role::textPrimary)));
-    return StepParts::surround(line, {.radius = 8}, QMargins(16, 9, 16, 9));
-}
-
 } // namespace
 
-WelcomeStepView::WelcomeStepView(QWidget* parent) : QWidget(parent)
+WelcomeStepView::WelcomeStepView(OnboardingSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
     QVBoxLayout* column = StepParts::stepColumn(*this, 28);
     column->addWidget(hero());
     column->addWidget(featureCards(), 0, Qt::AlignHCenter);
     column->addWidget(howItWorks(), 0, Qt::AlignHCenter);
     column->addStretch(1);
+}
+
+// The key cap is that of the key in force, which may change while the step is shown.
+QWidget* WelcomeStepView::howItWorks()
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    StepParts::tighten(*row, 10);
+    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"How it works:"_s, u"So einfach geht's:"_s),
+                                 StepParts::font(13, QFont::Medium), ThemeColor::of(Role::textSecondary)));
+    keycap_ = new KeycapBadge(OnboardingSteps::keycapText(settings_.triggerKeyRaw()), 13, false);
+    connect(&settings_, &OnboardingSettings::triggerKeyRawChanged, this,
+            [this] { keycap_->setKeyText(OnboardingSteps::keycapText(settings_.triggerKeyRaw())); });
+    row->addWidget(keycap_);
+    row->addWidget(new TextLabel(
+        EllowmarchL10n::tr(u"hold to talk, release to type."_s, u"gedrückt halten, sprechen und loslassen."_s),
+        StepParts::font(13, QFont::DemiBold), ThemeColor::of(Role::textPrimary)));
+    return StepParts::surround(line, {.radius = 8}, QMargins(16, 9, 16, 9));
 }

@@ -16,6 +16,7 @@
 #include "Platform/SavePanel.h"
 #include "Platform/SystemInfo.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/ShortcutManager.h"
@@ -146,7 +147,7 @@ Snapshot collect(const QDateTime& now)
     const QString languageModelFolder = LocalLanguageModelRuntime::cacheFolder(LanguageModelConfiguration::qwen3());
     snapshot.aiModelDownloaded = !languageModelFolder.isEmpty() && QFileInfo::exists(languageModelFolder);
     snapshot.aiGPULibraryAvailable = MLXRuntimeCheck::isGPULibraryAvailable();
-    snapshot.triggerKey = defaults.string(SettingsKeys::triggerKey).value_or(QStringLiteral("fn"));
+    snapshot.triggerKey = DefaultTriggerKey::shared().selectedRawValue(defaults);
     snapshot.scratchpadShortcut = CustomShortcutModel::loadCurrent(defaults).displayLabel();
     snapshot.aiPolishEnabled = defaults.boolValue(SettingsKeys::smartRewrite).value_or(false);
     snapshot.liveTranslationEnabled = defaults.boolValue(SettingsKeys::translateMode).value_or(false);

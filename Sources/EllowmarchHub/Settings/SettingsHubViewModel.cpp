@@ -7,6 +7,7 @@
 #include "EllowmarchHub/Settings/SpeechEngineControl.h"
 #include "Platform/ActivationPolicy.h"
 #include "Platform/LoginItem.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
@@ -34,12 +35,17 @@ SettingsHubViewModel::SettingsHubViewModel(UserDefaults& defaults, SpeechEngineC
 
 QString SettingsHubViewModel::triggerKeyRaw() const
 {
-    return defaults_.string(SettingsKeys::triggerKey).value_or(TriggerKey(TriggerKey::fnKey).rawValue());
+    return DefaultTriggerKey::shared().selectedRawValue(defaults_);
 }
 
 bool SettingsHubViewModel::isTriggerKeySelected(const QString& rawValue) const
 {
     return triggerKeyRaw() == rawValue;
+}
+
+bool SettingsHubViewModel::isTriggerKeyAvailable(const QString& rawValue)
+{
+    return rawValue != TriggerKey(TriggerKey::fnKey).rawValue() || DefaultTriggerKey::shared().functionKeyFires();
 }
 
 void SettingsHubViewModel::chooseTriggerKey(const QString& rawValue)

@@ -30,9 +30,12 @@ public:
 
     SettingsHubViewModel(UserDefaults& defaults, SpeechEngineControl& engine, QObject* parent = nullptr);
 
-    // Trigger key: the stored raw value, marked only where it equals a key's exactly.
+    // Trigger key: the stored raw value, else that of the key that applies while none is
+    // stored (DefaultTriggerKey); marked only where it equals a key's exactly.
     QString triggerKeyRaw() const;
     bool isTriggerKeySelected(const QString& rawValue) const;
+    // Fn is offered only where it can start a dictation; X11 never reports it.
+    static bool isTriggerKeyAvailable(const QString& rawValue);
     // Stores the raw value and announces the key with ellowMarchTriggerKeyChanged.
     void chooseTriggerKey(const QString& rawValue);
 

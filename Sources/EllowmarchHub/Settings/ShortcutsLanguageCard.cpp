@@ -9,6 +9,7 @@
 #include "EllowmarchHub/Settings/SettingsHubViewModel.h"
 #include "EllowmarchHub/Settings/ShortcutRecorderButton.h"
 #include "EllowmarchHub/Theme/HubFont.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Role = EllowmarchTheme::Role;
@@ -65,7 +67,22 @@ ShortcutsLanguageCard::ShortcutsLanguageCard(SettingsHubViewModel& model, UserDe
         if (key == SettingsKeys::triggerKey || key == SettingsKeys::language)
             render();
     });
+    // While no key is stored, the one marked is the key the layout makes the default.
+    connect(&DefaultTriggerKey::shared(), &DefaultTriggerKey::changed, this, &ShortcutsLanguageCard::render);
     render();
+}
+
+OptionButton& ShortcutsLanguageCard::triggerButton(const QString& rawValue) const
+{
+    const auto entry = std::ranges::find(triggerButtons_, rawValue, &TriggerButton::rawValue);
+    Q_ASSERT(entry != triggerButtons_.end());
+    return *entry->button;
+}
+
+bool ShortcutsLanguageCard::marksTriggerKey(const QString& rawValue) const
+{
+    const auto entry = std::ranges::find(triggerButtons_, rawValue, &TriggerButton::rawValue);
+    return entry != triggerButtons_.end() && !entry->mark->isHidden();
 }
 
 QWidget* ShortcutsLanguageCard::triggerSection()
@@ -98,10 +115,18 @@ QWidget* ShortcutsLanguageCard::triggerSection()
         entry.button->addContent(entry.mark);
         connect(entry.button, &OptionButton::clicked, this,
                 [this, raw = key.rawValue] { model_.chooseTriggerKey(raw); });
+        if (!SettingsHubViewModel::isTriggerKeyAvailable(key.rawValue)) {
+            entry.button->setEnabled(false);
+            entry.button->setCursor(Qt::ArrowCursor);
+            entry.label->setColor(ThemeColor::of(Role::textSecondary));
+        }
         row->addWidget(entry.button, 1);
         triggerButtons_.push_back(entry);
     }
     column->addLayout(row);
+    if (!SettingsHubViewModel::isTriggerKeyAvailable(u"fn"_s))
+        column->addWidget(help(EllowmarchL10n::tr(u"Fn / Globe is not available: X11 does not report this key."_s,
+                                                  u"Fn / Globe ist nicht verfügbar: X11 meldet diese Taste nicht."_s)));
     return widget;
 }
 

@@ -21,6 +21,9 @@ public:
     ShortcutsLanguageCard(SettingsHubViewModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
     QComboBox& languagePicker() const { return *picker_; }
+    OptionButton& triggerButton(const QString& rawValue) const;
+    // Whether the key's button carries the check mark.
+    bool marksTriggerKey(const QString& rawValue) const;
     ShortcutRecorderButton& recorder() const { return *recorder_; }
 
 private:

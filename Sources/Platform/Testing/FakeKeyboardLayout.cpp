@@ -18,3 +18,10 @@ std::optional<QString> FakeKeyboardLayout::character(MacKeyCode key)
         return std::nullopt;
     return found->second;
 }
+
+void FakeKeyboardLayout::switchLayout(bool rightOptionAltGr)
+{
+    rightOptionIsAltGr = rightOptionAltGr;
+    if (handler_)
+        handler_();
+}

@@ -9,10 +9,12 @@
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakePasteboard.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QApplication>
@@ -34,9 +36,11 @@ protected:
         UserDefaults::setStandard(&defaults);
         HistoryManager::setShared(&store);
         PreferredLanguages::setOverride(QStringList{"en"});
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~HistoryTabTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
         HistoryManager::setShared(nullptr);
         UserDefaults::setStandard(nullptr);
@@ -69,6 +73,8 @@ protected:
     InMemoryLogStore log;
     FakePasteboard pasteboard;
     FakeDesktopAppearance desktop;
+    FakeKeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{true, keyboardLayout};
     UserDefaults defaults;
     QTemporaryDir folder;
     HistoryManager store{folder.filePath("history.json")};
@@ -214,6 +220,22 @@ TEST_F(HistoryTabTest, KeycapFollowsTheStoredTriggerKey)
     defaults.setString(SettingsKeys::triggerKey, "rightOption");
     EXPECT_EQ(view.headerKeycap(), QString::fromUtf8("⌥"));
     EXPECT_EQ(view.emptyState().hintKeycap(), QString::fromUtf8("⌥"));
+}
+
+// Where Fn cannot fire, nothing stored means the key that applies on the current layout.
+TEST_F(HistoryTabTest, WithoutFnTheKeycapFollowsTheLayoutUntilAKeyIsStored)
+{
+    DefaultTriggerKey withoutFn(false, keyboardLayout);
+    DefaultTriggerKey::setShared(&withoutFn);
+    HistoryListView view;
+    EXPECT_EQ(view.headerKeycap(), QString::fromUtf8("⌥"));
+    keyboardLayout.switchLayout(true);
+    EXPECT_EQ(view.headerKeycap(), QString::fromUtf8("⌘"));
+    EXPECT_EQ(view.emptyState().hintKeycap(), QString::fromUtf8("⌘"));
+    defaults.setString(SettingsKeys::triggerKey, "rightOption");
+    keyboardLayout.switchLayout(false);
+    keyboardLayout.switchLayout(true);
+    EXPECT_EQ(view.headerKeycap(), QString::fromUtf8("⌥"));
 }
 
 TEST_F(HistoryTabTest, AnEmptyHistoryShowsZeroStatisticsTheHintAndNoClearButton)

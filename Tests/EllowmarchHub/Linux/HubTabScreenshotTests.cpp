@@ -9,6 +9,7 @@
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
+#include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakeMediaDecoder.h"
 #include "Platform/Testing/FakePasteboard.h"
@@ -16,6 +17,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
 #include "Support/Linux/ScreenCapture.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
@@ -38,9 +40,11 @@ protected:
         scheduler.makeMain();
         UserDefaults::setStandard(&defaults);
         HistoryManager::setShared(&history);
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~HubTabScreenshotTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
         HistoryManager::setShared(nullptr);
         UserDefaults::setStandard(nullptr);
@@ -81,6 +85,9 @@ protected:
     InMemoryLogStore log;
     FakePasteboard pasteboard;
     FakeDesktopAppearance desktop;
+    // The history's key cap is the one the program watches on this server's layout.
+    X11KeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{false, keyboardLayout};
     UserDefaults defaults;
     QTemporaryDir folder;
     HistoryManager history{folder.filePath("history.json")};

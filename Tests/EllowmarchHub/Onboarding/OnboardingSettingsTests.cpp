@@ -3,8 +3,10 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Onboarding/OnboardingSettings.h"
 #include "LocalInference/WhisperEngine.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
@@ -25,9 +27,11 @@ protected:
         environment.defaults = &defaults;
         engine = WhisperEngine::create(WhisperModelVariant::base, TranscriptionLanguage::english(), environment);
         WhisperEngine::setShared(engine.get());
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~OnboardingSettingsTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         WhisperEngine::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
     }
@@ -36,6 +40,8 @@ protected:
     InMemoryLogStore log;
     UserDefaults defaults{folder.filePath("settings.json")};
     std::shared_ptr<WhisperEngine> engine;
+    FakeKeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{true, keyboardLayout};
 };
 
 TEST_F(OnboardingSettingsTest, DefaultsStandWhileTheKeysAreAbsentAndAreNotWritten)
@@ -46,6 +52,19 @@ TEST_F(OnboardingSettingsTest, DefaultsStandWhileTheKeysAreAbsentAndAreNotWritte
     EXPECT_EQ(settings.languageRaw(), "de");
     EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey));
     EXPECT_FALSE(defaults.contains(SettingsKeys::language));
+}
+
+TEST_F(OnboardingSettingsTest, WithoutFnTheKeyShownFollowsTheLayoutWithoutBeingWritten)
+{
+    DefaultTriggerKey withoutFn(false, keyboardLayout);
+    DefaultTriggerKey::setShared(&withoutFn);
+    OnboardingSettings settings(defaults);
+    QSignalSpy changes(&settings, &OnboardingSettings::triggerKeyRawChanged);
+    EXPECT_EQ(settings.triggerKeyRaw(), "rightOption");
+    keyboardLayout.switchLayout(true);
+    EXPECT_EQ(settings.triggerKeyRaw(), "rightCommand");
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey));
 }
 
 TEST_F(OnboardingSettingsTest, CommittingStoresTheLanguageAndSetsItInTheEngine)

@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Components/KeycapBadge.h"
 #include "EllowmarchHub/Components/LuxuryPrimaryButton.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
+#include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Onboarding/LanguageCard.h"
 #include "EllowmarchHub/Onboarding/LanguageStepView.h"
 #include "EllowmarchHub/Onboarding/ModelStatusBadge.h"
@@ -23,10 +24,12 @@
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeMicrophoneAccess.h"
 #include "Platform/Testing/FakeSystemSettings.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
@@ -58,9 +61,11 @@ protected:
         engine = WhisperEngine::create(WhisperModelVariant::base, TranscriptionLanguage::english(), environment);
         WhisperEngine::setShared(engine.get());
         keyboard.trusted = false;
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~OnboardingViewTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         WhisperEngine::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
     }
@@ -99,6 +104,8 @@ protected:
     std::shared_ptr<WhisperEngine> engine;
     FakeDesktopAppearance desktop;
     FakeKeyboardAccess keyboard;
+    FakeKeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{true, keyboardLayout};
     FakeMicrophoneAccess microphone;
     FakeSystemSettings systemSettings;
     ModelStatus modelStatus;
@@ -297,6 +304,37 @@ TEST_F(OnboardingViewTest, TheTriggerKeyStepStoresTheKeyAndTellsTheDictationCont
     defaults.remove(SettingsKeys::triggerKey);
     EXPECT_EQ(selected(), QStringList{"fn"}) << "nothing stored: the Fn key";
     NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// X11 never reports Fn: every step shows the key that applies on the current layout, and
+// the Fn card says why it cannot be chosen.
+TEST_F(OnboardingViewTest, WhereFnCannotFireEveryStepShowsTheKeyInForceAndFnCannotBeChosen)
+{
+    DefaultTriggerKey withoutFn(false, keyboardLayout);
+    DefaultTriggerKey::setShared(&withoutFn);
+    open();
+    auto& welcome = step<WelcomeStepView>();
+    EXPECT_EQ(welcome.keycap().keyText(), "⌥");
+    keyboardLayout.switchLayout(true);
+    EXPECT_EQ(welcome.keycap().keyText(), "⌘") << "right Alt became AltGr";
+
+    goTo(4);
+    auto& keys = step<TriggerKeyStepView>();
+    TriggerKeyCard* fn = keys.cards()[0];
+    EXPECT_TRUE(keys.cards()[2]->isSelected());
+    EXPECT_FALSE(fn->isEnabled());
+    QStringList fnTexts;
+    for (const TextLabel* label : fn->findChildren<TextLabel*>())
+        fnTexts << label->text();
+    EXPECT_TRUE(fnTexts.contains("X11 does not report this key.")) << fnTexts.join(" | ").toStdString();
+    QTest::mouseClick(fn, Qt::LeftButton);
+    EXPECT_FALSE(fn->isSelected());
+    keyboardLayout.switchLayout(false);
+    EXPECT_TRUE(keys.cards()[1]->isSelected());
+
+    view->continueButton().click();
+    EXPECT_EQ(step<TestDictationStepView>().keycap().keyText(), "⌥");
+    EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey)) << "nothing is stored until the user picks a key";
 }
 
 TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)

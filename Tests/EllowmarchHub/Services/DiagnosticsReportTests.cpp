@@ -17,6 +17,7 @@
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,11 @@ protected:
         HistoryManager::setShared(&history_);
         PreferredLanguages::setOverride(QStringList{"en-GB", "de-DE", "fr-FR", "it", "es", "nl"});
         ModelStatusManager::shared().update(InferenceStatus::uninitialized());
+        DefaultTriggerKey::setShared(&defaultTriggerKey_);
     }
     ~DiagnosticsReportTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
         HistoryManager::setShared(nullptr);
         UserDefaults::setStandard(nullptr);
@@ -88,6 +91,8 @@ protected:
     FakeSystemInfo system_;
     FakeKeyboardAccess keyboardAccess_;
     FakeKeyboardLayout keyboardLayout_;
+    // As on X11: with nothing stored, right Option is the dictation key.
+    DefaultTriggerKey defaultTriggerKey_{false, keyboardLayout_};
     FakeMicrophoneAccess microphone_;
     FakeComputeRuntime computeRuntime_;
     const QDateTime now_ = QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9), Qt::UTC);
@@ -131,7 +136,7 @@ TEST_F(DiagnosticsReportTest, WithNothingStoredEveryLineStandsInOrderWithItsFall
         "Live translation enabled: no",
         "",
         "== Keys and permissions",
-        "Dictation key: fn",
+        "Dictation key: rightOption",
         "Scratchpad shortcut: " + CustomShortcutModel::defaultScratchpad().displayLabel(),
         "Accessibility: not granted",
         "Microphone: not asked yet",

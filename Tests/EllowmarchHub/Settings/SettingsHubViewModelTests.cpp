@@ -5,7 +5,9 @@
 #include "EllowmarchHub/Settings/SettingsHubViewModel.h"
 #include "EllowmarchHub/Settings/SpeechEngineControl.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
+#include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeLoginItem.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 #include "SystemIntegration/TriggerKey.h"
@@ -39,15 +41,19 @@ protected:
                 posted << std::any_cast<TriggerKey>(notification.object).rawValue();
             });
         Trace::setSink([this](const QString& line) { trace << line; });
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~SettingsHubViewModelTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         Trace::setSink({});
         NotificationCenter::defaultCenter().removeObserver(observer);
         PreferredLanguages::setOverride(std::nullopt);
     }
 
     UserDefaults defaults;
+    FakeKeyboardLayout keyboardLayout;
+    DefaultTriggerKey defaultTriggerKey{true, keyboardLayout};
     FakeSpeechEngine engine;
     FakeActivationPolicy policy;
     FakeLoginItem loginItem;
@@ -93,6 +99,20 @@ TEST_F(SettingsHubViewModelTest, TriggerKeyIsMarkedByExactValueAndEveryPressStor
     model.chooseTriggerKey("fn");
     EXPECT_EQ(defaults.string(SettingsKeys::triggerKey), "fn");
     EXPECT_EQ(posted, QStringList({"rightOption", "rightOption", "fn"}));
+}
+
+TEST_F(SettingsHubViewModelTest, WhereFnCannotFireNothingStoredMarksTheLayoutsKeyAndFnIsUnavailable)
+{
+    EXPECT_TRUE(Model::isTriggerKeyAvailable("fn"));
+    DefaultTriggerKey withoutFn(false, keyboardLayout);
+    DefaultTriggerKey::setShared(&withoutFn);
+    EXPECT_FALSE(Model::isTriggerKeyAvailable("fn"));
+    EXPECT_TRUE(Model::isTriggerKeyAvailable("rightOption") && Model::isTriggerKeyAvailable("rightCommand"));
+    EXPECT_TRUE(model.isTriggerKeySelected("rightOption"));
+    keyboardLayout.switchLayout(true);
+    EXPECT_TRUE(model.isTriggerKeySelected("rightCommand"));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey));
+    DefaultTriggerKey::setShared(&defaultTriggerKey);
 }
 
 TEST_F(SettingsHubViewModelTest, LanguagePickerFallsBackToAutoAndWritesWhatIsChosen)

@@ -8,6 +8,7 @@
 #include "EllowmarchHub/Settings/BlacklistSettingsCard.h"
 #include "EllowmarchHub/Settings/BlacklistViewModel.h"
 #include "EllowmarchHub/Settings/DictationBehaviorCard.h"
+#include "EllowmarchHub/Settings/OptionButton.h"
 #include "EllowmarchHub/Settings/SettingsHubView.h"
 #include "EllowmarchHub/Settings/SettingsHubViewModel.h"
 #include "EllowmarchHub/Settings/ShortcutRecorderButton.h"
@@ -26,6 +27,7 @@
 #include "Platform/Testing/FakeLoginItem.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "SystemIntegration/AppBlacklistManager.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/SettingsKeys.h"
 
@@ -60,9 +62,11 @@ protected:
         UserDefaults::setStandard(&defaults);
         GlobalHotKeyCenter::setShared(&center);
         AppBlacklistManager::setShared(&blocklist);
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
     }
     ~SettingsHubViewTest() override
     {
+        DefaultTriggerKey::setShared(nullptr);
         AppBlacklistManager::setShared(nullptr);
         GlobalHotKeyCenter::setShared(nullptr);
         UserDefaults::setStandard(nullptr);
@@ -89,6 +93,8 @@ protected:
     InMemoryLogStore log;
     FakeDesktopAppearance desktop;
     FakeKeyboardLayout layout;
+    // As on X11: Fn cannot be chosen.
+    DefaultTriggerKey defaultTriggerKey{false, layout};
     FakeActivationPolicy policy;
     FakeLoginItem loginItem;
     NoEngine engine;
@@ -119,6 +125,27 @@ TEST_F(SettingsHubViewTest, ControlsFollowValuesWrittenElsewhereWithoutWritingBa
     EXPECT_EQ(writes.count(), 4) << "showing a value writes nothing";
     EXPECT_TRUE(policy.changes.empty());
     EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(SettingsHubViewTest, TheFnButtonCannotBeChosenSaysWhyAndTheLayoutsKeyIsMarked)
+{
+    Host host;
+    auto& card = host.find<ShortcutsLanguageCard>();
+    OptionButton& fn = card.triggerButton("fn");
+    EXPECT_FALSE(fn.isEnabled());
+    QTest::mouseClick(&fn, Qt::LeftButton);
+    EXPECT_FALSE(defaults.contains(SettingsKeys::triggerKey));
+    QStringList texts;
+    for (const TextLabel* label : card.findChildren<TextLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Fn / Globe is not available: X11 does not report this key."));
+
+    EXPECT_TRUE(card.marksTriggerKey("rightOption"));
+    layout.switchLayout(true);
+    EXPECT_TRUE(card.marksTriggerKey("rightCommand"));
+    EXPECT_FALSE(card.marksTriggerKey("rightOption"));
+    QTest::mouseClick(&card.triggerButton("rightOption"), Qt::LeftButton);
+    EXPECT_EQ(defaults.string(SettingsKeys::triggerKey), "rightOption");
 }
 
 TEST_F(SettingsHubViewTest, ChoosingTheShownAutoRowStillStoresIt)
