@@ -55,19 +55,41 @@ void installSyntheticBaseModel(const QString& dataHome)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
 }
 
-// A user's folders before the program starts: the model in place, English dictated with the
-// right Alt key, no sounds, and the setup wizard finished or not.
-void prepareHome(const QTemporaryDir& home, bool onboardingCompleted)
+// A user's folders before the program starts: the model in place, English, no sounds. A
+// returning user has finished the setup wizard and dictates with the right Alt key; a new
+// user has chosen no key and dictates with the one the program offers.
+void prepareHome(const QTemporaryDir& home, bool returningUser)
 {
     installSyntheticBaseModel(home.filePath("XDG_DATA_HOME"));
     UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
-    settings.setString(SettingsKeys::triggerKey, "rightOption");
     settings.setString(SettingsKeys::whisperModel, "openai_whisper-base");
     settings.setString(SettingsKeys::language, "en");
     settings.setBool(SettingsKeys::soundFeedback, false);
-    if (onboardingCompleted)
+    if (returningUser) {
+        settings.setString(SettingsKeys::triggerKey, "rightOption");
         settings.setBool(SettingsKeys::onboardingCompleted, true);
+    }
 }
+
+// The keyboard layout of the harness's X server for the holder's lifetime. The program tests
+// run alone (RUN_SERIAL), so no other test types meanwhile.
+class ServerKeyboardLayout {
+public:
+    explicit ServerKeyboardLayout(const QString& layout)
+    {
+        QProcess query;
+        query.start("setxkbmap", {"-query"});
+        query.waitForFinished();
+        for (const QString& line : QString::fromUtf8(query.readAllStandardOutput()).split('\n'))
+            if (line.startsWith("layout:"))
+                previous_ = line.section(':', 1).trimmed();
+        EXPECT_EQ(QProcess::execute("setxkbmap", {"-layout", layout}), 0);
+    }
+    ~ServerKeyboardLayout() { QProcess::execute("setxkbmap", {"-layout", previous_.isEmpty() ? "us" : previous_}); }
+
+private:
+    QString previous_;
+};
 
 xcb_connection_t* x11Connection()
 {
@@ -211,9 +233,26 @@ TEST(EllowmarchProgramDictation, HoldingRightAltDictatesIntoTheFocusedFieldAndRe
         << "the status panel stays after the dictation";
 }
 
-TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationInItsPracticeField)
+struct NewUsersKeyboard {
+    const char* layout;
+    // The key the program offers while none is chosen: right Alt, unless the layout makes it
+    // AltGr; then right Ctrl.
+    MacKeyCode defaultKey;
+    // Right Alt with another key is a take cancelled at once where right Alt is the key.
+    int startsWithTheChord;
+};
+
+void PrintTo(const NewUsersKeyboard& keyboard, std::ostream* out)
+{
+    *out << keyboard.layout;
+}
+
+class EllowmarchProgramOnboarding : public testing::TestWithParam<NewUsersKeyboard> {};
+
+TEST_P(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationInItsPracticeField)
 {
     ELLOWMARCH_REQUIRE_TESTDATA("whisper/multilingual.tiktoken");
+    const ServerKeyboardLayout layout(GetParam().layout);
     QTemporaryDir home;
     prepareHome(home, false);
     const QString speech = home.filePath("speech.wav");
@@ -241,14 +280,21 @@ TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationI
     const int top = 300, bottom = 660 - 90;
     EXPECT_EQ(greenPixels(wizard, top, bottom), 0) << "a success line before any dictation";
 
-    const XKeyCode rightAlt = *KeyCodeTable::toX(MacKeyCode::rightOption);
-    keys.press(rightAlt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Aufnahme gestartet"); }, 10000));
+    // An AltGr character («@» on a German keyboard) is typing, not a dictation.
+    const XKeyCode keyQ(24);
+    keys.press(*KeyCodeTable::toX(MacKeyCode::rightOption));
+    keys.tap(keyQ);
+    keys.release(*KeyCodeTable::toX(MacKeyCode::rightOption));
+    const XKeyCode key = *KeyCodeTable::toX(GetParam().defaultKey);
+    keys.press(key);
+    const int starts = GetParam().startsWithTheChord + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).count("Aufnahme gestartet") == starts; }, 10000))
+        << contents(log).toStdString();
     QProcess player;
     player.start("paplay", {"-d", micSink, speech});
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 30000));
     QTest::qWait(300);
-    keys.release(rightAlt);
+    keys.release(key);
 
     const QString historyFile = home.filePath("XDG_DATA_HOME/Ellowmarch/history.json");
     const auto entries = [&] { return QJsonDocument::fromJson(contents(historyFile)).array(); };
@@ -259,8 +305,15 @@ TEST(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictationI
     EXPECT_TRUE(QTest::qWaitFor([&] { return greenPixels(wizard, top, bottom) > 50; }, 10000))
         << "the practice field shows no dictation\n"
         << contents(log).toStdString();
+    EXPECT_EQ(entries().size(), 1) << "a dictation of its own for the AltGr character";
     UserDefaults settings(home.filePath("XDG_CONFIG_HOME/Ellowmarch/settings.json"));
     EXPECT_FALSE(settings.contains(SettingsKeys::onboardingCompleted)) << "only the finish button sets the flag";
+    EXPECT_FALSE(settings.contains(SettingsKeys::triggerKey)) << "the key offered is not written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EllowmarchProgramOnboarding,
+                         testing::Values(NewUsersKeyboard{"us", MacKeyCode::rightOption, 1},
+                                         NewUsersKeyboard{"de", MacKeyCode::rightCommand, 0}),
+                         [](const auto& info) { return std::string(info.param.layout); });
 
 } // namespace

@@ -6,12 +6,15 @@
 #include "EllowmarchHub/Onboarding/OnboardingWindow.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "LocalInference/WhisperEngine.h"
+#include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Testing/FakeMicrophoneAccess.h"
 #include "Platform/Testing/FakeSystemSettings.h"
 #include "Platform/Testing/InMemoryLogStore.h"
+#include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +25,8 @@ using ScreenshotLooks::Look;
 using ScreenshotLooks::looks;
 
 // Every step of the setup wizard, drawn on the real X server in both appearances and both
-// languages. With ELLOWMARCH_SCREENSHOT_DIR set the pictures are kept for a look by eye.
+// languages, each with its keyboard layout (US, German). With ELLOWMARCH_SCREENSHOT_DIR set
+// the pictures are kept for a look by eye.
 class OnboardingScreenshotTest : public HubTestEnvironment {
 protected:
     OnboardingScreenshotTest()
@@ -32,14 +36,28 @@ protected:
         environment.defaults = &defaults;
         engine = WhisperEngine::create(WhisperModelVariant::base, TranscriptionLanguage::english(), environment);
         WhisperEngine::setShared(engine.get());
+        DefaultTriggerKey::setShared(&x11TriggerKey);
     }
-    ~OnboardingScreenshotTest() override { WhisperEngine::setShared(nullptr); }
+    ~OnboardingScreenshotTest() override
+    {
+        DefaultTriggerKey::setShared(&defaultTriggerKey);
+        WhisperEngine::setShared(nullptr);
+    }
+
+    // The server is the test's own: its layout is the test's to set.
+    void useLayout(const QString& layout, TriggerKey expected)
+    {
+        ASSERT_EQ(QProcess::execute("setxkbmap", {"-layout", layout}), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x11TriggerKey.key() == expected; }));
+    }
 
     QTemporaryDir folder;
     InMemoryLogStore log;
     std::shared_ptr<WhisperEngine> engine;
     FakeMicrophoneAccess microphone;
     FakeSystemSettings systemSettings;
+    X11KeyboardLayout x11Layout;
+    DefaultTriggerKey x11TriggerKey{false, x11Layout};
 };
 
 TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
@@ -47,7 +65,9 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
     keyboardAccess.trusted = false;
     modelStatus.update(InferenceStatus::downloading(0.42f, "base"));
     for (const char* language : {"en", "de"}) {
-        PreferredLanguages::setOverride(QStringList{language, language == QLatin1String("en") ? "de" : "en"});
+        const bool english = language == QLatin1String("en");
+        PreferredLanguages::setOverride(QStringList{language, english ? "de" : "en"});
+        useLayout(english ? "us" : "de", english ? TriggerKey::rightOption : TriggerKey::rightCommand);
         defaults.remove(SettingsKeys::language);
         defaults.remove(SettingsKeys::triggerKey);
         auto* view = new OnboardingView([] {}, modelStatus, defaults);
