@@ -3,6 +3,7 @@
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
+#include "EllowmarchHub/Kit/WheelGuard.h"
 #include "EllowmarchHub/Theme/ThemedApplication.h"
 #include "SystemIntegration/QtTranslations.h"
 
@@ -31,6 +32,7 @@ int run(int argc, char** argv)
     CompositionRoot::installSystemInstances();
     QtTranslations::install();
     ThemedApplication::follow();
+    WheelGuard::install();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);

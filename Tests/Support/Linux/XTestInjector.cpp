@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
+
 XTestInjector::XTestInjector() : display_(XOpenDisplay(nullptr)) {}
 
 XTestInjector::~XTestInjector()
@@ -33,6 +35,23 @@ void XTestInjector::tap(XKeyCode key)
 {
     press(key);
     release(key);
+}
+
+void XTestInjector::movePointer(QPoint global)
+{
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    XSync(display_, False);
+}
+
+void XTestInjector::turnWheel(int notches)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    const unsigned button = notches > 0 ? Button5 : Button4;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
+    XSync(display_, False);
 }
 
 unsigned XTestInjector::lockedModifiers() const
