@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Hub/HubSidebarRow.h"
 
+#include "EllowmarchHub/Kit/KeyboardFocus.h"
 #include "EllowmarchHub/Kit/RoundedRect.h"
 #include "EllowmarchHub/Kit/SymbolIcon.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
@@ -29,6 +30,7 @@ QFont badgeFont()
 HubSidebarRow::HubSidebarRow(EllowmarchHubTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab)
 {
     setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::watch();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateTitle();
@@ -94,7 +96,7 @@ void HubSidebarRow::paintEvent(QPaintEvent*)
     const QPainterPath shape = RoundedRect::path(rect(), 8);
     if (selected_)
         painter.fillPath(shape, EllowmarchTheme::sidebarSelectedBackground());
-    if (hasFocus()) {
+    if (KeyboardFocus::showsRing(*this)) {
         QColor ring = EllowmarchTheme::primaryAccent();
         ring.setAlphaF(0.6);
         painter.strokePath(RoundedRect::insetOutline(rect(), 8, 2), QPen(ring, 2));

@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Kit/SymbolButton.h"
 
+#include "EllowmarchHub/Kit/KeyboardFocus.h"
 #include "EllowmarchHub/Kit/RoundedRect.h"
 #include "EllowmarchHub/Kit/SymbolIcon.h"
 
@@ -11,6 +12,7 @@ SymbolButton::SymbolButton(const QString& text, Look look, QWidget* parent) : QA
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::watch();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -50,7 +52,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
     const QPainterPath shape = RoundedRect::path(rect(), look_.radius);
     if (look_.background)
         painter.fillPath(shape, look_.background->resolved());
-    if (hasFocus()) {
+    if (KeyboardFocus::showsRing(*this)) {
         QColor ring = EllowmarchTheme::primaryAccent();
         ring.setAlphaF(0.6);
         painter.strokePath(RoundedRect::insetOutline(rect(), look_.radius, 2), QPen(ring, 2));

@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Kit/ToggleSwitch.h"
 
+#include "EllowmarchHub/Kit/KeyboardFocus.h"
 #include "EllowmarchHub/Kit/RoundedRect.h"
 #include "EllowmarchHub/Theme/EllowmarchTheme.h"
 #include "EllowmarchHub/Theme/SystemColor.h"
@@ -10,6 +11,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::watch();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     knob_.setDuration(150);
     knob_.setEasingCurve(QEasingCurve::InOutQuad);
@@ -57,7 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(0, 0, 0, 30), 0.5));
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(235, 235, 235));
     painter.drawEllipse(knob);
-    if (hasFocus()) {
+    if (KeyboardFocus::showsRing(*this)) {
         QColor ring = on;
         ring.setAlphaF(0.5);
         painter.setPen(QPen(ring, 2));

@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Settings/OptionButton.h"
 
+#include "EllowmarchHub/Kit/KeyboardFocus.h"
 #include "EllowmarchHub/Kit/RoundedRect.h"
 
 #include <QEvent>
@@ -13,6 +14,7 @@ OptionButton::OptionButton(int spacing, QMargins padding, QWidget* parent)
     row_->setContentsMargins(padding);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardFocus::watch();
 }
 
 void OptionButton::setLook(const Look& look)
@@ -54,7 +56,7 @@ void OptionButton::paintEvent(QPaintEvent*)
         pen.setJoinStyle(Qt::MiterJoin);
         painter.strokePath(shape, pen);
     }
-    if (hasFocus()) {
+    if (KeyboardFocus::showsRing(*this)) {
         QPen ring(ThemeColor::of(EllowmarchTheme::Role::primaryAccent, 0.6).resolved(), 2);
         painter.strokePath(RoundedRect::path(QRectF(rect()).adjusted(1, 1, -1, -1), look_.radius), ring);
     }

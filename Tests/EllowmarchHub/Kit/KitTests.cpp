@@ -1,3 +1,4 @@
+#include "EllowmarchHub/Kit/KeyboardFocus.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/SymbolIcon.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -7,9 +8,11 @@
 #include "Platform/Testing/FakeDesktopAppearance.h"
 
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRawFont>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +146,55 @@ TEST(SymbolButton, TheLabelIsTheButtonAndAClickDoesNotTakeTheFocus)
     EXPECT_EQ(button.sizeHint().width(),
               std::ceil(SymbolIcon::extent(11) + 4 + metrics.horizontalAdvance("Export") + 10));
     EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
+}
+
+// Takes the focus by Tab only, as the kit's buttons and the hub's sidebar rows do.
+class TabControl : public QWidget {
+public:
+    TabControl()
+    {
+        setFocusPolicy(Qt::TabFocus);
+        KeyboardFocus::watch();
+    }
+};
+
+TEST(KeyboardFocus, ARingShowsOnlyWhileTheUserWorksWithTheKeyboard)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* editor = new QLineEdit;
+    auto* control = new TabControl;
+    auto* row = new TabControl;
+    column->addWidget(editor);
+    column->addWidget(control);
+    column->addWidget(row);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Handed the focus by the program before the user pressed anything, as a new window does.
+    control->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(KeyboardFocus::showsRing(*control));
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_TRUE(KeyboardFocus::showsRing(*control));
+
+    // A click on another row leaves the focus where it was, without its ring; a key brings it back.
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_FALSE(KeyboardFocus::showsRing(*control));
+    QTest::keyClick(control, Qt::Key_Space);
+    EXPECT_TRUE(KeyboardFocus::showsRing(*control));
+
+    // After a click, the editor that held the focus goes away and Qt passes it on "by Tab".
+    editor->show();
+    editor->setFocus();
+    QTest::mouseClick(row, Qt::LeftButton);
+    editor->hide();
+    ASSERT_TRUE(control->hasFocus());
+    EXPECT_FALSE(KeyboardFocus::showsRing(*control));
 }
 
 } // namespace
