@@ -16,6 +16,7 @@
 #include "SystemIntegration/TextInjectionService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -199,7 +200,8 @@ void MenuCommands::openSystemSettingsAction()
 void MenuCommands::showAboutAction()
 {
     const QString name = QString::fromUtf8(BuildInfo::displayName);
-    QMessageBox::about(nullptr, EllowmarchL10n::Menu::about(),
+    // Above the window whose menu asked for it, even one that stays on top (the scratchpad).
+    QMessageBox::about(QApplication::activeWindow(), EllowmarchL10n::Menu::about(),
                        QStringLiteral("<b>%1</b><br>%2").arg(name, QString::fromUtf8(BuildInfo::version)));
 }
 

@@ -37,7 +37,9 @@ void openDetails(QMessageBox& box, const QList<QPushButton*>& ownButtons)
 
 int QtAlerts::runModal(const Alert& alert)
 {
-    QMessageBox box;
+    // A child of the window it was asked from, so the window manager keeps it above that
+    // window, even one that stays on top of all others (the scratchpad).
+    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setIcon(iconFor(alert.style));
     box.setTextFormat(Qt::PlainText);

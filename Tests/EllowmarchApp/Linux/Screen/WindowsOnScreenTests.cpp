@@ -13,8 +13,10 @@
 #include "ScreenComparison.h"
 #include "Support/Linux/ScreenCapture.h"
 #include "Support/Linux/XTestInjector.h"
+#include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemTraySelection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -280,6 +282,14 @@ protected:
         delegate->showScratchpad();
         ASSERT_TRUE(QTest::qWaitForWindowActive(scratchpad()));
         expectModalOnScreen("export scratchpad", [] { ScratchpadController::shared().exportMarkdown(); });
+        scratchpad()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(scratchpad()));
+        expectModalOnScreen("clear scratchpad question", [&] {
+            for (QAbstractButton* button : scratchpad()->findChildren<QAbstractButton*>()) {
+                if (button->toolTip() == EllowmarchL10n::tr("Clear scratchpad", "Notizblock leeren"))
+                    button->click();
+            }
+        });
         closeScratchpad();
 
         // The status panel over the windows, translucent where a compositor runs.
