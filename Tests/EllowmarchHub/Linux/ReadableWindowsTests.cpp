@@ -58,6 +58,11 @@ protected:
     void visitHub(const See& see)
     {
         modelStatus.update(InferenceStatus::ready("base"));
+        history.add("Let's meet at ten tomorrow in the small conference room, and bring the quarterly figures.",
+                    "lets meet at ten tomorrow in the small conference room and bring the quarterly figures", "Slack",
+                    false, 6.0);
+        history.add(QString::fromUtf8("Das Café ist ab Montag wieder geöffnet."),
+                    QString::fromUtf8("das café ist ab montag wieder geöffnet"), "Notes", true, 3.0);
         ScratchpadController scratchpad;
         EllowmarchHubController controller;
         QMainWindow window;
