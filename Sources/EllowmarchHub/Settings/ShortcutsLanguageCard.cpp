@@ -72,17 +72,22 @@ ShortcutsLanguageCard::ShortcutsLanguageCard(SettingsHubViewModel& model, UserDe
     render();
 }
 
+const ShortcutsLanguageCard::TriggerButton& ShortcutsLanguageCard::triggerEntry(const QString& rawValue) const
+{
+    const auto entry = std::find_if(triggerButtons_.begin(), triggerButtons_.end(),
+                                    [&](const TriggerButton& button) { return button.rawValue == rawValue; });
+    Q_ASSERT(entry != triggerButtons_.end());
+    return *entry;
+}
+
 OptionButton& ShortcutsLanguageCard::triggerButton(const QString& rawValue) const
 {
-    const auto entry = std::ranges::find(triggerButtons_, rawValue, &TriggerButton::rawValue);
-    Q_ASSERT(entry != triggerButtons_.end());
-    return *entry->button;
+    return *triggerEntry(rawValue).button;
 }
 
 bool ShortcutsLanguageCard::marksTriggerKey(const QString& rawValue) const
 {
-    const auto entry = std::ranges::find(triggerButtons_, rawValue, &TriggerButton::rawValue);
-    return entry != triggerButtons_.end() && !entry->mark->isHidden();
+    return !triggerEntry(rawValue).mark->isHidden();
 }
 
 QWidget* ShortcutsLanguageCard::triggerSection()

@@ -35,6 +35,8 @@ private:
         QWidget* mark;
     };
 
+    // One of the three keys' raw values.
+    const TriggerButton& triggerEntry(const QString& rawValue) const;
     QWidget* triggerSection();
     QWidget* scratchpadSection(UserDefaults& defaults);
     QWidget* languageSection();
