@@ -67,10 +67,10 @@ void bench(std::size_t m, int threads)
         std::vector<float> y(m * shape.rows);
         const double operations = 2.0 * static_cast<double>(m * shape.rows * shape.cols);
         const auto time = [&](bool avx2) {
-            CpuFeatures::forceAvx2(avx2);
+            CpuFeatures::holdTo(avx2 ? CpuFeatures::Kernels::avx2 : CpuFeatures::Kernels::avx512Vnni);
             const double t =
                 BenchSupport::bestOf(1, [&] { GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, y.data()); });
-            CpuFeatures::forceAvx2(false);
+            CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
             return t;
         };
         double avx2 = 1e30;

@@ -3,13 +3,14 @@
 // memory bandwidth, at 1, 2 and all threads. The decoder's share of the bandwidth is of the
 // bandwidth measured around its own figure.
 //
-// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [--logit-drift]
-//                               [variant...]
+// Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [--encoder-only]
+//                               [--logit-drift] [variant...]
 //   --folder DIR     where the model files are written once and kept (/tmp/ellowmarch-bench)
 //   --busy N         N threads of the bench spin for the whole run, a machine shared with
 //                    other work; the bandwidth figures are measured under the same load
 //   --threads N      only this thread count instead of 1, 2 and all
 //   --decoder-only   skips the encoder figures
+//   --encoder-only   skips the decoder figures
 //   --logit-drift    also compares the logits of one-token steps with those of the same
 //                    tokens decoded together (float inputs throughout, as sgemm takes them)
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
@@ -223,8 +224,13 @@ void logitDrift(const std::string& name, ThreadPool& pool, const WhisperModel& m
                 name.c_str(), largest, std::sqrt(squares / count), 100.0 * std::sqrt(squares / spread));
 }
 
-void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines,
-                bool decoderOnly, bool drift)
+struct Stages {
+    bool encoder = true;
+    bool decoder = true;
+};
+
+void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines, Stages stages,
+                bool drift)
 {
     const std::string path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
@@ -238,7 +244,10 @@ void benchModel(const Variant& variant, const std::string& folder, const std::ve
         const WhisperModel& model = recognizer->model();
         ThreadPool& pool = recognizer->pool();
         double encoderTime = 0.0;
-        const std::vector<float> encoded = benchEncoder(variant.name, machine, *recognizer, !decoderOnly, encoderTime);
+        const std::vector<float> encoded =
+            benchEncoder(variant.name, machine, *recognizer, stages.encoder, encoderTime);
+        if (!stages.decoder)
+            continue;
         const std::size_t positions = encoded.size() / static_cast<std::size_t>(model.hyper().textState);
 
         const auto& special = model.specialTokens();
@@ -283,7 +292,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string folder = "/tmp/ellowmarch-bench";
     int busy = 0;
-    bool decoderOnly = false;
+    Stages stages;
     int onlyThreads = 0;
     bool drift = false;
     std::vector<std::string> wanted;
@@ -298,7 +307,9 @@ int main(int argc, char** argv)
         else if (arg == "--logit-drift")
             drift = true;
         else if (arg == "--decoder-only")
-            decoderOnly = true;
+            stages.encoder = false;
+        else if (arg == "--encoder-only")
+            stages.decoder = false;
         else
             wanted.push_back(arg);
     }
@@ -315,5 +326,5 @@ int main(int argc, char** argv)
     }
     for (const Variant& variant : allVariants())
         if (wanted.empty() || std::find(wanted.begin(), wanted.end(), variant.name) != wanted.end())
-            benchModel(variant, folder, machines, decoderOnly, drift);
+            benchModel(variant, folder, machines, stages, drift);
 }

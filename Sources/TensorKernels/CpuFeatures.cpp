@@ -11,8 +11,9 @@ namespace TensorKernels {
 
 namespace {
 
-std::atomic<bool> portableForced{false};
-std::atomic<bool> avx2Forced{false};
+using Kernels = CpuFeatures::Kernels;
+
+std::atomic<Kernels> hold{Kernels::avx512Vnni};
 
 #if TENSORKERNELS_X86
 // clang does not know "f16c" as a __builtin_cpu_supports feature, so that bit is read from
@@ -22,51 +23,75 @@ bool hasF16c()
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
 }
+
+// AVX-VNNI is bit 4 of EAX in CPUID leaf 7, sub-leaf 1, read directly as well: not every
+// compiler's __builtin_cpu_supports knows it.
+bool hasAvxVnniBit()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 4)) != 0;
+}
 #endif
 
-bool detectAvx512Vnni()
+struct Available {
+    bool avx2 = false;
+    bool avxVnni = false;
+    bool avx512Vnni = false;
+};
+
+Available detect()
 {
+    Available a;
 #if TENSORKERNELS_X86
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-           && __builtin_cpu_supports("avx512vnni");
-#else
-    return false;
+    a.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && hasF16c();
+    a.avxVnni = a.avx2 && hasAvxVnniBit();
+    a.avx512Vnni = a.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                   && __builtin_cpu_supports("avx512vnni");
 #endif
+    return a;
 }
 
-bool detect()
+const Available& available()
 {
-#if TENSORKERNELS_X86
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && hasF16c();
-#else
-    return false;
-#endif
+    static const Available a = detect();
+    return a;
+}
+
+bool heldBelow(Kernels kernels)
+{
+    return hold.load(std::memory_order_relaxed) < kernels;
 }
 
 } // namespace
 
 bool CpuFeatures::hasAvx2()
 {
-    static const bool available = detect();
-    return available && !portableForced.load(std::memory_order_relaxed);
+    return available().avx2 && !heldBelow(Kernels::avx2);
+}
+
+bool CpuFeatures::hasAvxVnni()
+{
+    return available().avxVnni && !heldBelow(Kernels::avxVnni);
 }
 
 bool CpuFeatures::hasAvx512Vnni()
 {
-    static const bool available = detectAvx512Vnni();
-    return available && hasAvx2() && !avx2Forced.load(std::memory_order_relaxed);
+    return available().avx512Vnni && !heldBelow(Kernels::avx512Vnni);
 }
 
-void CpuFeatures::forcePortable(bool portable)
+CpuFeatures::Kernels CpuFeatures::widest()
 {
-    portableForced.store(portable);
+    if (hasAvx512Vnni())
+        return Kernels::avx512Vnni;
+    if (hasAvxVnni())
+        return Kernels::avxVnni;
+    return hasAvx2() ? Kernels::avx2 : Kernels::portable;
 }
 
-void CpuFeatures::forceAvx2(bool avx2)
+void CpuFeatures::holdTo(Kernels kernels)
 {
-    avx2Forced.store(avx2);
+    hold.store(kernels);
 }
 
 void CpuFeatures::spinPause()

@@ -15,15 +15,30 @@ namespace TensorKernels::CpuFeatures {
 // and the pool's read-ahead touches it.
 inline constexpr std::size_t cacheLineBytes = 64;
 
-// Whether the machine runs the AVX2 kernels (AVX2, FMA and F16C together). Tests and
-// benchmarks can force the portable kernels.
+// The families of kernels, widest last. The two with 8-bit dot products need AVX2 as well;
+// a machine may have either of them without the other.
+enum class Kernels {
+    portable,
+    avx2,       // AVX2, FMA and F16C
+    avxVnni,    // AVX-VNNI: 8-bit dot products on 256 bits
+    avx512Vnni, // AVX-512 F, BW and VNNI
+};
+
+// Whether the machine runs the AVX2 kernels (AVX2, FMA and F16C together), and they are not
+// held back.
 bool hasAvx2();
+// Whether the machine also runs the 256-bit kernels with 8-bit dot products (AVX-VNNI).
+// False whenever hasAvx2() is.
+bool hasAvxVnni();
 // Whether the machine also runs the AVX-512 kernels with 8-bit dot products (AVX-512 F, BW
-// and VNNI). False whenever hasAvx2() is, and while the kernels are held to AVX2.
+// and VNNI). False whenever hasAvx2() is.
 bool hasAvx512Vnni();
-void forcePortable(bool portable);
-// Holds the kernels to AVX2 even where AVX-512 would run, so tests can compare the two.
-void forceAvx2(bool avx2);
+// The widest family that runs now.
+Kernels widest();
+// Holds the kernels to `kernels` and the families before it, even where the machine would
+// run wider ones, so tests and benchmarks can compare them; Kernels::avx512Vnni lifts the
+// hold. Process-wide: for tests and benchmarks only.
+void holdTo(Kernels kernels);
 // Tells the core that the caller is spinning, so a sibling hyper-thread gets the cycles.
 void spinPause();
 

@@ -4,9 +4,9 @@
 #include "TensorKernels/GroupQuantizedBlock.h"
 #include "TensorKernels/GroupQuantizedMatMulAvx2.h"
 #include "TensorKernels/GroupQuantizedMatMulAvx512.h"
-#include "TensorKernels/InterleavedActivations.h"
 #include "TensorKernels/QuantizedActivations.h"
 #include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/TiledProduct.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +24,8 @@ constexpr std::size_t smallestRowBlock = 16;
 constexpr std::size_t largestInputChunk = 64;
 constexpr std::size_t tasksPerThread = 3;
 constexpr int widestTile = 4; // inputs per kernel call
+// From this many inputs on, TiledProduct lays out blocks of weight rows once for all of them.
+constexpr std::size_t tiledInputs = 16;
 
 std::size_t divideUp(std::size_t a, std::size_t b)
 {
@@ -160,41 +162,6 @@ std::vector<Task> tiledTasks(std::span<const GroupQuantizedMatMul::Product> prod
     return tasks;
 }
 
-std::vector<Task> rowTasks(std::span<const GroupQuantizedMatMul::Product> products, std::size_t m, int threads)
-{
-    std::size_t totalRows = 0;
-    for (const auto& p : products)
-        totalRows += p.weights->rows;
-    std::size_t rowBlock = largestRowBlock;
-    while (rowBlock > smallestRowBlock
-           && divideUp(totalRows, rowBlock) < tasksPerThread * static_cast<std::size_t>(threads))
-        rowBlock /= 2;
-    std::vector<Task> tasks;
-    for (const auto& p : products)
-        for (std::size_t first = 0; first < p.weights->rows; first += rowBlock)
-            tasks.push_back({&p, first, std::min(rowBlock, p.weights->rows - first), 0, m});
-    return tasks;
-}
-
-#if TENSORKERNELS_X86
-// Many inputs on AVX-512: the inputs are rounded into blocks once, and each task takes a
-// block of weight rows through all of them.
-void multiplyAvx512(ThreadPool& pool, const float* x, std::size_t m,
-                    std::span<const GroupQuantizedMatMul::Product> products)
-{
-    thread_local InterleavedActivations buffer;
-    InterleavedActivations& activations = buffer;
-    activations.quantize(pool, x, m, products.front().weights->cols);
-    const std::vector<Task> tasks = rowTasks(products, m, pool.size());
-    pool.parallelFor(tasks.size(), [&](std::size_t i) {
-        const Task& task = tasks[i];
-        const GroupQuantizedMatrix& w = *task.product->weights;
-        Avx512::groupQuantizedTiles(w, activations, task.firstRow, task.rows, task.product->out + task.firstRow,
-                                    w.rows);
-    });
-}
-#endif
-
 } // namespace
 
 void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const GroupQuantizedMatrix& w,
@@ -208,10 +175,12 @@ void GroupQuantizedMatMul::multiply(ThreadPool& pool, const float* x, std::size_
 {
     if (m == 0 || products.empty())
         return;
-#if TENSORKERNELS_X86
-    if (m >= InterleavedActivations::blockRows && CpuFeatures::hasAvx512Vnni())
-        return multiplyAvx512(pool, x, m, products);
-#endif
+    if (m >= tiledInputs) {
+        std::vector<TiledProduct::Product> tiled;
+        for (const Product& p : products)
+            tiled.push_back({.grouped = p.weights, .out = p.out});
+        return TiledProduct::multiply(pool, x, m, tiled);
+    }
     // The workers must see the caller's buffer, not their own thread's.
     thread_local QuantizedActivations buffer;
     QuantizedActivations& activations = buffer;

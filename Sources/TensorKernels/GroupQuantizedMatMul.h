@@ -14,10 +14,9 @@ class ThreadPool;
 // are quantised to int8 per group of 64 (QuantizedActivations), so the inner loops are
 // integer dot products; the result differs from the exact product by that rounding only
 // (relative error about 1/254 per group). One input row streams the weights once (memory
-// bound); many rows run through tiles that reuse each weight row for several inputs. With
-// AVX-512 and 16 or more inputs, the inputs are interleaved in blocks of 16 and each task
-// takes a block of weight rows, unpacked once, through all of them (compute bound).
-// AVX2 kernels where CpuFeatures allows them, a portable version otherwise.
+// bound); a few rows run through tiles that reuse each weight row for several inputs; from
+// 16 rows on, TiledProduct takes blocks of weight rows, laid out once, through all of them
+// (compute bound). AVX2 kernels where CpuFeatures allows them, a portable version otherwise.
 namespace GroupQuantizedMatMul {
 
 struct Product {

@@ -13,7 +13,8 @@ class ThreadPool;
 // y[m x w.rows] = x[m x w.cols] * W^T (+ bias), the product of every linear layer.
 // Few input rows stream the weights once through the dot kernels (memory bound), with
 // integer products for quantised weights (the input rounded to 8 bits per block of 32);
-// more rows go through sgemm on tiles of weight rows, dequantised per tile.
+// more rows go through TiledProduct (compute bound), in integer products for Q8_0 weights
+// and in floats for the other types.
 namespace MatMul {
 
 struct Product {

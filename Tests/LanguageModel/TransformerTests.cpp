@@ -52,14 +52,14 @@ protected:
     void SetUp() override
     {
         if (GetParam().portableKernels)
-            TensorKernels::CpuFeatures::forcePortable(true);
+            TensorKernels::CpuFeatures::holdTo(TensorKernels::CpuFeatures::Kernels::portable);
         SyntheticModel model;
         model.float16Scales = GetParam().float16Scales;
         model.shards = GetParam().shards;
         model.write(dir_.path().toStdString());
         weights_ = std::make_unique<ModelWeights>(dir_.path().toStdString());
     }
-    void TearDown() override { TensorKernels::CpuFeatures::forcePortable(false); }
+    void TearDown() override { TensorKernels::CpuFeatures::holdTo(TensorKernels::CpuFeatures::Kernels::avx512Vnni); }
 
     QTemporaryDir dir_;
     std::unique_ptr<ModelWeights> weights_;

@@ -72,6 +72,11 @@ DecodingOptions inLanguage(const std::string& language, int sampleLength = 224)
 struct Variant {
     WeightType type;
     const char* golden;
+    // Added to the tolerances of the encoder's output. With Q8_0 weights its products
+    // round their inputs to 8 bits per block, which moves the output about as far as the
+    // format's rounding of the weights does: the Q8_0 reference differs from the F16 one by
+    // up to 0.018 (0.5 % rms), and rounding the activations moves it by up to 0.02 more.
+    double encoderRounding;
     // Added to the tolerances of values that one-row products reach. With quantised
     // weights those products round their input to 8 bits per block as well, which moves
     // results as far as the format's rounding of the weights does: the Q8_0 references
@@ -103,9 +108,10 @@ TEST_P(GoldenModel, EncoderMatchesTheReferenceOnReducedAndFullContext)
     const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
     const std::size_t positions = r->options().audioPositions(mel.contentFrames());
     ASSERT_EQ(positions, static_cast<std::size_t>(g.scalar("positions")));
-    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), 83, g.values("encoder_reduced"), 2e-3,
-               "reduced encoder");
-    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 1500), 2111, g.values("encoder_full"), 2e-3,
+    const double tolerance = 2e-3 + GetParam().encoderRounding;
+    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), 83, g.values("encoder_reduced"),
+               tolerance, "reduced encoder");
+    expectNear(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, 1500), 2111, g.values("encoder_full"), tolerance,
                "full encoder");
 }
 
@@ -170,10 +176,34 @@ TEST_P(GoldenModel, FirstStepLogitsMatchTheReference)
     expectNear(logits, 211, golden().values("de_first_logits"), 5e-3 + GetParam().activationRounding, "logits");
 }
 
+// Q8_0 rounds the weights to 8 bits per block and, in the integer products, the activations
+// too: the first step's logits stay within 1.5 % (relative rms) of those of the same weights
+// in F16, about where a reference Q8_0 implementation lies.
+TEST(SpeechRecognizer, Q8_0LogitsStayCloseToTheF16LogitsOfTheSameWeights)
+{
+    const std::vector<float> audio = SyntheticModel::goldenAudio();
+    const auto firstLogits = [&](WeightType type) {
+        const auto r = recognizer(type);
+        const LogMelSpectrogram mel(r->pool(), audio.data(), audio.size(), r->model().melFilters(), 80);
+        const std::size_t positions = r->options().audioPositions(mel.contentFrames());
+        WhisperDecoder decoder(r->pool(), r->model());
+        decoder.setAudio(WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), positions);
+        return decoder.decode({sot, german, transcribe, noTimestamps}, {3});
+    };
+    const std::vector<float> q8_0 = firstLogits(WeightType::Q8_0), f16 = firstLogits(WeightType::F16);
+    ASSERT_EQ(q8_0.size(), f16.size());
+    double differences = 0.0, values = 0.0;
+    for (std::size_t i = 0; i < f16.size(); ++i) {
+        differences += (q8_0[i] - f16[i]) * (q8_0[i] - f16[i]);
+        values += f16[i] * f16[i];
+    }
+    EXPECT_LT(std::sqrt(differences / values), 1.5e-2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Weights, GoldenModel,
-                         testing::Values(Variant{WeightType::F32, "f32.txt", 0.0, true},
-                                         Variant{WeightType::F16, "f16.txt", 0.0, true},
-                                         Variant{WeightType::Q8_0, "q8_0.txt", 0.2, false}),
+                         testing::Values(Variant{WeightType::F32, "f32.txt", 0.0, 0.0, true},
+                                         Variant{WeightType::F16, "f16.txt", 0.0, 0.0, true},
+                                         Variant{WeightType::Q8_0, "q8_0.txt", 0.03, 0.2, false}),
                          [](const auto& info) { return std::string(WeightTypeInfo::name(info.param.type)); });
 
 TEST(WhisperDecoder, CachedDecodingEqualsFullRecomputation)

@@ -132,11 +132,11 @@ TEST(Attention, AGroupOfQueriesSharingAKeyValueHeadEqualsEachQueryAloneOnThePort
         std::vector<float> together(c.group * c.headWidth), alone(c.group * c.headWidth);
         Attention::queryGroup(q.data(), c.group, k.data() + column, v.data() + column, c.keys, stride, c.headWidth,
                               together.data());
-        CpuFeatures::forcePortable(true);
+        CpuFeatures::holdTo(CpuFeatures::Kernels::portable);
         for (std::size_t h = 0; h < c.group; ++h)
             Attention::oneQuery(q.data() + h * c.headWidth, k.data() + column, v.data() + column, c.keys, stride,
                                 c.headWidth, alone.data() + h * c.headWidth);
-        CpuFeatures::forcePortable(false);
+        CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
         for (std::size_t i = 0; i < alone.size(); ++i)
             EXPECT_NEAR(together[i], alone[i], 1e-5f) << c.headWidth << " " << i;
     }
@@ -183,13 +183,13 @@ TEST(HalfKeyValues, Avx2AndPortableKernelsAgree)
     const auto k = randomFloats(keys * heads * headWidth, 14, 3.0f);
     const auto v = randomFloats(keys * heads * headWidth, 15);
     const auto attend = [&](bool portable) {
-        CpuFeatures::forcePortable(portable);
+        CpuFeatures::holdTo(portable ? CpuFeatures::Kernels::portable : CpuFeatures::Kernels::avx512Vnni);
         HalfKeyValues halves;
         halves.assign(pool, k.data(), v.data(), keys, heads, headWidth);
         std::vector<float> out(heads * headWidth);
         for (std::size_t h = 0; h < heads; ++h)
             halves.attend(h, q.data() + h * headWidth, out.data() + h * headWidth);
-        CpuFeatures::forcePortable(false);
+        CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
         return out;
     };
     const std::vector<float> vectors = attend(false), portable = attend(true);

@@ -11,7 +11,8 @@ protected:
     {
         if (!GetParam() && !TensorKernels::CpuFeatures::hasAvx2())
             GTEST_SKIP() << "no AVX2 on this machine";
-        TensorKernels::CpuFeatures::forcePortable(GetParam());
+        TensorKernels::CpuFeatures::holdTo(GetParam() ? TensorKernels::CpuFeatures::Kernels::portable
+                                                      : TensorKernels::CpuFeatures::Kernels::avx512Vnni);
     }
-    void TearDown() override { TensorKernels::CpuFeatures::forcePortable(false); }
+    void TearDown() override { TensorKernels::CpuFeatures::holdTo(TensorKernels::CpuFeatures::Kernels::avx512Vnni); }
 };

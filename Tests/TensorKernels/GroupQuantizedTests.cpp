@@ -5,7 +5,6 @@
 #include "TensorKernels/GroupQuantizedMatMul.h"
 #include "TensorKernels/GroupQuantizedMatrix.h"
 #include "TensorKernels/Half.h"
-#include "TensorKernels/InterleavedActivations.h"
 #include "TensorKernels/QuantizedActivations.h"
 #include "TensorKernels/RotaryEmbedding.h"
 #include "TensorKernels/ThreadPool.h"
@@ -182,9 +181,9 @@ TEST(QuantizedActivations, Avx2AndPortableGiveTheSameCodes)
     QuantizedActivations vector;
     QuantizedActivations portable;
     vector.quantize(pool, x.data(), 2, 3 * 64);
-    CpuFeatures::forcePortable(true);
+    CpuFeatures::holdTo(CpuFeatures::Kernels::portable);
     portable.quantize(pool, x.data(), 2, 3 * 64);
-    CpuFeatures::forcePortable(false);
+    CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
     for (std::size_t row = 0; row < 2; ++row) {
         for (std::size_t j = 0; j < 3 * 64; ++j)
             ASSERT_EQ(vector.codes(row)[j], portable.codes(row)[j]) << row << " " << j;
@@ -219,55 +218,31 @@ TEST_P(GroupQuantizedKernels, ProductsStayWithinTheInputRoundingOfTheExactProduc
     }
 }
 
-TEST(InterleavedActivations, BlocksHoldTheRowsCodesScalesAndSumsSideBySideThenZeros)
-{
-    ThreadPool pool(3);
-    for (const std::size_t rows : {1u, 16u, 35u}) {
-        const std::vector<float> x = randomFloats(rows * 192, static_cast<unsigned>(rows));
-        QuantizedActivations plain;
-        plain.quantize(pool, x.data(), rows, 192);
-        InterleavedActivations interleaved;
-        interleaved.quantize(pool, x.data(), rows, 192);
-        ASSERT_EQ(interleaved.blocks(), (rows + 15) / 16);
-        for (std::size_t block = 0; block < interleaved.blocks(); ++block)
-            for (std::size_t lane = 0; lane < 16; ++lane) {
-                const std::size_t row = block * 16 + lane;
-                for (std::size_t k = 0; k < 192; ++k) {
-                    const int code = interleaved.codes(block)[(k / 4 * 16 + lane) * 4 + k % 4];
-                    ASSERT_EQ(code, row < rows ? plain.codes(row)[k] : 0) << rows << " " << row << " " << k;
-                }
-                for (std::size_t g = 0; g < 3; ++g) {
-                    EXPECT_EQ(interleaved.scales(block)[g * 16 + lane], row < rows ? plain.scales(row)[g] : 0.0f);
-                    EXPECT_EQ(interleaved.sums(block)[g * 16 + lane], row < rows ? plain.sums(row)[g] : 0.0f);
-                }
-            }
-    }
-}
-
 TEST(GroupQuantizedMatMul, VectorAndPortableKernelsAgree)
 {
     if (!CpuFeatures::hasAvx2())
         GTEST_SKIP() << "no AVX2 on this machine";
+    using Kernels = CpuFeatures::Kernels;
     ThreadPool pool(2);
     // 5 groups a row, then 17: the wider kernels take 16 groups at a time.
     for (const std::size_t cols : {320u, 1088u})
         for (const std::size_t m : {1u, 2u, 3u, 6u, 16u, 67u}) {
             const RandomMatrix w(45, cols, ScaleType::BF16, 11);
             const std::vector<float> x = randomFloats(m * cols, 5);
-            std::vector<float> widest(m * 45);
-            std::vector<float> avx2(m * 45);
-            std::vector<float> portable(m * 45);
-            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, widest.data());
-            CpuFeatures::forceAvx2(true);
-            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, avx2.data());
-            CpuFeatures::forceAvx2(false);
-            CpuFeatures::forcePortable(true);
-            GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, portable.data());
-            CpuFeatures::forcePortable(false);
-            for (std::size_t i = 0; i < portable.size(); ++i) {
-                const float tolerance = 1e-5f * (1.0f + std::fabs(portable[i]));
-                ASSERT_NEAR(avx2[i], portable[i], tolerance) << cols << " m=" << m << " i=" << i;
-                ASSERT_NEAR(widest[i], portable[i], tolerance) << cols << " m=" << m << " i=" << i;
+            const auto productOn = [&](Kernels kernels) {
+                std::vector<float> y(m * 45);
+                CpuFeatures::holdTo(kernels);
+                GroupQuantizedMatMul::multiply(pool, x.data(), m, w.view, y.data());
+                CpuFeatures::holdTo(Kernels::avx512Vnni);
+                return y;
+            };
+            const std::vector<float> portable = productOn(Kernels::portable);
+            // Where a family is missing, the one below it stands in.
+            for (const Kernels kernels : {Kernels::avx2, Kernels::avxVnni, Kernels::avx512Vnni}) {
+                const std::vector<float> y = productOn(kernels);
+                for (std::size_t i = 0; i < portable.size(); ++i)
+                    ASSERT_NEAR(y[i], portable[i], 1e-5f * (1.0f + std::fabs(portable[i])))
+                        << cols << " m=" << m << " i=" << i << " kernels " << static_cast<int>(kernels);
             }
         }
 }

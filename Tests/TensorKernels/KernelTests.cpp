@@ -1,4 +1,5 @@
 #include "BothKernels.h"
+#include "EncodedWeights.h"
 #include "RandomFloats.h"
 
 #include "TensorKernels/CpuFeatures.h"
@@ -26,24 +27,6 @@
 namespace TensorKernels {
 
 namespace {
-
-std::vector<std::uint8_t> encode(WeightType type, const std::vector<float>& values)
-{
-    std::vector<std::uint8_t> bytes;
-    if (type == WeightType::F32) {
-        bytes.resize(values.size() * 4);
-        std::memcpy(bytes.data(), values.data(), bytes.size());
-    } else if (type == WeightType::F16) {
-        bytes.resize(values.size() * 2);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const std::uint16_t h = Half::fromFloat(values[i]);
-            std::memcpy(bytes.data() + 2 * i, &h, 2);
-        }
-    } else {
-        bytes = Quantization::quantizeQ8_0(values.data(), values.size());
-    }
-    return bytes;
-}
 
 // Rows of random blocks of a quantised type with plausible scales and offsets.
 std::vector<std::uint8_t> randomBlocks(WeightType type, std::size_t rows, std::size_t cols, unsigned seed)
@@ -299,15 +282,14 @@ TEST(VectorKernels, Q8_0RowsGiveTheExactIntegerProductOnEveryKernel)
                 sum += static_cast<std::int8_t>(bytes[r * rowBytes + j / 32 * 34 + 2 + j % 32]) * q.quants()[j];
             expected[r] = static_cast<float>(sum);
         }
-        for (const int kernel : {0, 1, 2}) {
-            CpuFeatures::forceAvx2(kernel == 1);
-            CpuFeatures::forcePortable(kernel == 2);
+        for (const auto kernels :
+             {CpuFeatures::Kernels::avx512Vnni, CpuFeatures::Kernels::avx2, CpuFeatures::Kernels::portable}) {
+            CpuFeatures::holdTo(kernels);
             std::vector<float> out(rows);
             VectorKernels::dot(WeightType::Q8_0, bytes.data(), rowBytes, rows, q, out.data());
-            EXPECT_EQ(out, expected) << "blocks=" << blocks << " kernel=" << kernel;
+            EXPECT_EQ(out, expected) << "blocks=" << blocks << " kernels=" << static_cast<int>(kernels);
         }
-        CpuFeatures::forceAvx2(false);
-        CpuFeatures::forcePortable(false);
+        CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
     }
 }
 
@@ -318,9 +300,9 @@ TEST(QuantizedRow, Avx2AndPortableQuantisersAgree)
     const auto x = randomFloats(1280, 24, 3.0f);
     QuantizedRow fast, portable;
     fast.quantize(x.data(), x.size());
-    CpuFeatures::forcePortable(true);
+    CpuFeatures::holdTo(CpuFeatures::Kernels::portable);
     portable.quantize(x.data(), x.size());
-    CpuFeatures::forcePortable(false);
+    CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
     EXPECT_TRUE(std::equal(fast.quants(), fast.quants() + 1280, portable.quants()));
     EXPECT_TRUE(std::equal(fast.scales(), fast.scales() + 40, portable.scales()));
     EXPECT_TRUE(std::equal(fast.quantSums(), fast.quantSums() + 40, portable.quantSums()));
@@ -411,8 +393,8 @@ TEST(MatMul, BothPathsMatchTheNaiveProductForEveryType)
             const auto x = randomFloats(m * cols, 7);
             std::vector<float> y(m * rows);
             MatMul::multiply(pool, x.data(), m, w, bias.data(), y.data());
-            // Few input rows meet quantised weights in integer products.
-            const bool rounded = m < 8 && type == WeightType::Q8_0;
+            // Q8_0 weights meet the input rounded to 8 bits per block, in integer products.
+            const bool rounded = type == WeightType::Q8_0;
             for (std::size_t i = 0; i < m; ++i) {
                 QuantizedRow q;
                 q.quantize(x.data() + i * cols, cols);

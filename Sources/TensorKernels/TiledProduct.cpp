@@ -1,0 +1,274 @@
+#include "TensorKernels/TiledProduct.h"
+
+#include "TensorKernels/CpuFeatures.h"
+#include "TensorKernels/PackedRows.h"
+#include "TensorKernels/QuantBlocks.h"
+#include "TensorKernels/Quantization.h"
+#include "TensorKernels/QuantizedActivations.h"
+#include "TensorKernels/ThreadPool.h"
+#include "TensorKernels/TiledProductAvx2.h"
+#include "TensorKernels/TiledProductAvx512.h"
+#include "TensorKernels/VectorKernels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace TensorKernels {
+
+namespace {
+
+using Layout = QuantizedActivations::Layout;
+using TiledProduct::Product;
+
+constexpr std::size_t largestRowBlock = 64;
+constexpr std::size_t smallestRowBlock = 16;
+constexpr std::size_t smallestInputChunk = 48;
+constexpr std::size_t tasksPerThread = 3;
+constexpr std::size_t rowsPerQuantizeItem = 16;
+
+std::size_t divideUp(std::size_t a, std::size_t b)
+{
+    return (a + b - 1) / b;
+}
+
+// ---- the portable kernels: a panel of one row per vector ----
+
+void packQ8_0Portable(const WeightMatrix& w, std::size_t first, std::size_t count, PackedRows& out)
+{
+    out.shapeFor(1, count, w.cols);
+    out.groupSize = QuantBlocks::weights;
+    out.codes.resize(count * w.cols);
+    out.scales.resize(count * out.groups());
+    out.offsets.clear();
+    for (std::size_t r = 0; r < count; ++r)
+        for (std::size_t b = 0; b < out.groups(); ++b) {
+            const Quantization::BlockValues block =
+                Quantization::decodeBlock(WeightType::Q8_0, w.row(first + r) + b * QuantBlocks::q8_0Bytes);
+            std::memcpy(out.codes.data() + (r * out.groups() + b) * QuantBlocks::weights, block.values,
+                        QuantBlocks::weights);
+            out.scales[r * out.groups() + b] = block.d;
+        }
+}
+
+void packGroupedPortable(const GroupQuantizedMatrix& w, std::size_t first, std::size_t count, PackedRows& out)
+{
+    constexpr std::size_t size = GroupQuantizedMatrix::groupSize, bytes = GroupQuantizedMatrix::groupBytes;
+    out.shapeFor(1, count, w.cols);
+    out.groupSize = size;
+    out.codes.resize(count * w.cols);
+    out.scales.resize(count * w.groups());
+    out.offsets.resize(count * w.groups());
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::uint8_t* packed = w.rowCodes(first + r);
+        std::uint8_t* codes = out.codes.data() + r * w.cols;
+        for (std::size_t j = 0; j < w.cols / 2; ++j) {
+            const std::size_t group = j / bytes, at = j % bytes;
+            codes[group * size + at] = packed[j] & 0x0f;
+            codes[group * size + bytes + at] = packed[j] >> 4;
+        }
+        w.rowScales(first + r, out.scales.data() + r * w.groups(), out.offsets.data() + r * w.groups());
+    }
+}
+
+void packFloatPortable(const WeightMatrix& w, std::size_t first, std::size_t count, PackedRows& out)
+{
+    out.shapeFor(1, count, w.cols);
+    out.values.resize(count * w.cols);
+    for (std::size_t r = 0; r < count; ++r)
+        w.dequantizeRow(first + r, out.values.data() + r * w.cols);
+}
+
+void integerProductsPortable(const PackedRows& w, const QuantizedActivations& a, std::size_t firstInput,
+                             std::size_t inputs, float* acc)
+{
+    const std::size_t groups = w.groups(), size = w.groupSize;
+    for (std::size_t i = 0; i < inputs; ++i) {
+        const std::int8_t* q = a.codes(firstInput + i);
+        const float* inputScales = a.scales(firstInput + i);
+        const float* inputSums = a.sums(firstInput + i);
+        for (std::size_t r = 0; r < w.rows; ++r) {
+            const auto* codes = reinterpret_cast<const std::int8_t*>(w.codes.data()) + r * w.cols;
+            float sum = 0.0f;
+            for (std::size_t g = 0; g < groups; ++g) {
+                std::int32_t dot = 0;
+                for (std::size_t j = g * size; j < (g + 1) * size; ++j)
+                    dot += codes[j] * q[j];
+                sum += static_cast<float>(dot) * (w.scales[r * groups + g] * inputScales[g]);
+                if (!w.offsets.empty())
+                    sum += w.offsets[r * groups + g] * inputSums[g];
+            }
+            acc[i * w.paddedRows() + r] = sum;
+        }
+    }
+}
+
+void floatProductsPortable(const PackedRows& w, const float* x, std::size_t firstInput, std::size_t inputs, float* acc)
+{
+    for (std::size_t i = 0; i < inputs; ++i)
+        for (std::size_t r = 0; r < w.rows; ++r) {
+            const float* input = x + (firstInput + i) * w.cols;
+            const float* row = w.values.data() + r * w.cols;
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < w.cols; ++k)
+                sum += row[k] * input[k];
+            acc[i * w.paddedRows() + r] = sum;
+        }
+}
+
+// ---- the families ----
+
+struct Family {
+    void (*packQ8_0)(const WeightMatrix&, std::size_t, std::size_t, PackedRows&);
+    void (*packGrouped)(const GroupQuantizedMatrix&, std::size_t, std::size_t, PackedRows&);
+    void (*packFloat)(const WeightMatrix&, std::size_t, std::size_t, PackedRows&);
+    void (*integerProducts)(const PackedRows&, const QuantizedActivations&, std::size_t, std::size_t, float*);
+    void (*floatProducts)(const PackedRows&, const float*, std::size_t, std::size_t, float*);
+};
+
+const Family& family()
+{
+    static constexpr Family portable{&packQ8_0Portable, &packGroupedPortable, &packFloatPortable,
+                                     &integerProductsPortable, &floatProductsPortable};
+#if TENSORKERNELS_X86
+    static constexpr Family avx512{&Avx512::packQ8_0, &Avx512::packGrouped, &Avx512::packFloat,
+                                   &Avx512::integerProducts, &Avx512::floatProducts};
+    static constexpr Family avxVnni{&AvxVnni::packQ8_0, &AvxVnni::packGrouped, &Avx2::packFloat,
+                                    &AvxVnni::integerProducts, &Avx2::floatProducts};
+    static constexpr Family avx2{&Avx2::packQ8_0, &Avx2::packGrouped, &Avx2::packFloat, &Avx2::integerProducts,
+                                 &Avx2::floatProducts};
+    switch (CpuFeatures::widest()) {
+    case CpuFeatures::Kernels::avx512Vnni: return avx512;
+    case CpuFeatures::Kernels::avxVnni: return avxVnni;
+    case CpuFeatures::Kernels::avx2: return avx2;
+    case CpuFeatures::Kernels::portable: break;
+    }
+#endif
+    return portable;
+}
+
+// How the weights of a product meet the input.
+enum class Form { q8_0, grouped, floats };
+
+Form formOf(const Product& p)
+{
+    if (p.grouped)
+        return Form::grouped;
+    return p.weights->type == WeightType::Q8_0 ? Form::q8_0 : Form::floats;
+}
+
+// Weight rows [firstRow, firstRow + rows) of one product times inputs [firstInput, firstInput + inputs).
+struct Task {
+    const Product* product;
+    std::size_t firstRow;
+    std::size_t rows;
+    std::size_t firstInput;
+    std::size_t inputs;
+};
+
+// Blocks of weight rows as large as keeps every thread busy with a few tasks, then runs of
+// inputs shorter, down to a length that still outweighs laying out the panel.
+std::vector<Task> tasksFor(std::span<const Product> products, std::size_t m, int threads)
+{
+    const std::size_t wanted = tasksPerThread * static_cast<std::size_t>(threads);
+    std::size_t rowBlock = largestRowBlock;
+    std::size_t chunks = 1;
+    const auto count = [&] {
+        std::size_t blocks = 0;
+        for (const Product& p : products)
+            blocks += divideUp(p.rows(), rowBlock);
+        return blocks * chunks;
+    };
+    while (count() < wanted) {
+        if (rowBlock > 2 * smallestRowBlock)
+            rowBlock /= 2;
+        else if (m / (chunks + 1) >= smallestInputChunk)
+            ++chunks;
+        else if (rowBlock > smallestRowBlock)
+            rowBlock /= 2;
+        else
+            break;
+    }
+    const std::size_t chunk = divideUp(m, chunks);
+    std::vector<Task> tasks;
+    for (const Product& p : products)
+        for (std::size_t first = 0; first < p.rows(); first += rowBlock)
+            for (std::size_t input = 0; input < m; input += chunk)
+                tasks.push_back({&p, first, std::min(rowBlock, p.rows() - first), input, std::min(chunk, m - input)});
+    return tasks;
+}
+
+// Adds the bias to each input's row of products in acc and hands it on as the product asks.
+void finish(const Task& t, float* acc, std::size_t accStride)
+{
+    const Product& p = *t.product;
+    for (std::size_t i = 0; i < t.inputs; ++i) {
+        float* sums = acc + i * accStride;
+        float* out = p.out + (t.firstInput + i) * p.rows() + t.firstRow;
+        if (p.bias)
+            VectorKernels::add(sums, p.bias + t.firstRow, t.rows);
+        switch (p.finish) {
+        case TiledProduct::Finish::gelu: VectorKernels::gelu(sums, t.rows); [[fallthrough]];
+        case TiledProduct::Finish::store: std::memcpy(out, sums, t.rows * sizeof(float)); break;
+        case TiledProduct::Finish::accumulate: VectorKernels::add(out, sums, t.rows); break;
+        }
+    }
+}
+
+void run(const Family& kernels, const Task& t, const float* x, const QuantizedActivations& q8_0,
+         const QuantizedActivations& grouped)
+{
+    thread_local PackedRows panel;
+    thread_local AlignedVector<float> acc;
+    const Product& p = *t.product;
+    const Form form = formOf(p);
+    if (form == Form::grouped)
+        kernels.packGrouped(*p.grouped, t.firstRow, t.rows, panel);
+    else if (form == Form::q8_0)
+        kernels.packQ8_0(*p.weights, t.firstRow, t.rows, panel);
+    else
+        kernels.packFloat(*p.weights, t.firstRow, t.rows, panel);
+    acc.resize(t.inputs * panel.paddedRows());
+    if (form == Form::floats)
+        kernels.floatProducts(panel, x, t.firstInput, t.inputs, acc.data());
+    else
+        kernels.integerProducts(panel, form == Form::q8_0 ? q8_0 : grouped, t.firstInput, t.inputs, acc.data());
+    finish(t, acc.data(), panel.paddedRows());
+}
+
+} // namespace
+
+void TiledProduct::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
+{
+    if (m == 0 || products.empty())
+        return;
+    const Family& kernels = family();
+    const std::size_t cols = products.front().cols();
+    // The workers must see the caller's buffers, not their own thread's.
+    thread_local QuantizedActivations q8_0Buffer(Layout::q8_0), groupedBuffer(Layout::groupQuantized);
+    QuantizedActivations& q8_0 = q8_0Buffer;
+    QuantizedActivations& grouped = groupedBuffer;
+    std::vector<QuantizedActivations*> layouts;
+    for (const Product& p : products) {
+        QuantizedActivations* needed = formOf(p) == Form::q8_0      ? &q8_0
+                                       : formOf(p) == Form::grouped ? &grouped
+                                                                    : nullptr;
+        if (needed && std::find(layouts.begin(), layouts.end(), needed) == layouts.end()) {
+            needed->resize(m, cols);
+            layouts.push_back(needed);
+        }
+    }
+    const std::vector<Task> tasks = tasksFor(products, m, pool.size());
+    const auto quantize = [&](std::size_t item) {
+        const std::size_t first = item * rowsPerQuantizeItem;
+        for (QuantizedActivations* layout : layouts)
+            layout->quantizeRows(x, first, std::min(rowsPerQuantizeItem, m - first));
+    };
+    std::vector<ThreadPool::Phase> phases;
+    if (!layouts.empty())
+        phases.push_back({divideUp(m, rowsPerQuantizeItem), quantize, {}, {}});
+    phases.push_back({tasks.size(), [&](std::size_t i) { run(kernels, tasks[i], x, q8_0, grouped); }, {}, {}});
+    pool.run(phases);
+}
+
+} // namespace TensorKernels
