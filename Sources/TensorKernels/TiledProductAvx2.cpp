@@ -31,6 +31,16 @@ __attribute__((target("avx2"))) inline __m256i rowOffsets(std::size_t rowBytes)
     return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(rowBytes)));
 }
 
+// The gathers step through a vector's rows side by side, a pattern the hardware prefetchers
+// do not follow, and the weights come from memory: all lines of the next vector's rows are
+// fetched into the second-level cache while the gathers take this one's.
+inline void prefetchVector(const WeightMatrix& w, std::size_t first, std::size_t count)
+{
+    const std::uint8_t* rows = w.row(first);
+    for (std::size_t at = 0; at < std::min(count, lanes) * w.rowBytes(); at += CpuFeatures::cacheLineBytes)
+        _mm_prefetch(reinterpret_cast<const char*>(rows + at), _MM_HINT_T1);
+}
+
 // Four bytes at p of each lane's row, lanes past the mask 0.
 __attribute__((target("avx2"))) inline __m256i gatherQuads(__m256i mask, __m256i offsets, const std::uint8_t* p)
 {
@@ -62,7 +72,10 @@ __attribute__((target("avx2,f16c"))) void packQ8_0Kernel(const WeightMatrix& w, 
         out.offsets.clear();
     const __m256i offsets = rowOffsets(w.rowBytes());
     const __m256i flip = _mm256_set1_epi8(static_cast<char>(unsignedCodes ? 0x80 : 0));
+    prefetchVector(w, first, count);
     for (std::size_t v = 0; v < out.vectors; ++v) {
+        if (v + 1 < out.vectors)
+            prefetchVector(w, first + (v + 1) * lanes, count - (v + 1) * lanes);
         const __m256i mask = firstLanes(count - v * lanes);
         const std::uint8_t* rows = w.row(first + v * lanes);
         for (std::size_t b = 0; b < blocks; ++b) {
@@ -379,7 +392,8 @@ template <int RV, int P> __attribute__((target("avx2,fma"))) void floatTile(cons
         for (int rv = 0; rv < RV; ++rv)
             weights[rv] = _mm256_load_ps(values[rv] + k * lanes);
         for (int p = 0; p < P; ++p) {
-            const __m256 x = _mm256_broadcast_ss(inputs[p] + k);
+            // set1 rather than broadcast_ss: from a pointer, GCC 12 keeps the sums in memory.
+            const __m256 x = _mm256_set1_ps(inputs[p][k]);
             for (int rv = 0; rv < RV; ++rv)
                 sums[rv][p] = _mm256_fmadd_ps(weights[rv], x, sums[rv][p]);
         }

@@ -35,6 +35,16 @@ __attribute__((target("avx512f"))) inline __m512i rowOffsets(std::size_t rowByte
                               _mm512_set1_epi32(static_cast<int>(rowBytes)));
 }
 
+// The gathers step through a vector's rows side by side, a pattern the hardware prefetchers
+// do not follow, and the weights come from memory: all lines of the next vector's rows are
+// fetched into the second-level cache while the gathers take this one's.
+inline void prefetchVector(const WeightMatrix& w, std::size_t first, std::size_t count)
+{
+    const std::uint8_t* rows = w.row(first);
+    for (std::size_t at = 0; at < std::min(count, lanes) * w.rowBytes(); at += CpuFeatures::cacheLineBytes)
+        _mm_prefetch(reinterpret_cast<const char*>(rows + at), _MM_HINT_T1);
+}
+
 // Four bytes at p of each lane's row, lanes past the mask 0.
 __attribute__((target("avx512f"))) inline __m512i gatherQuads(__mmask16 mask, __m512i offsets, const std::uint8_t* p)
 {
@@ -53,7 +63,10 @@ __attribute__((target("avx512f,avx512bw"))) void packQ8_0Kernel(const WeightMatr
     out.offsets.resize(out.vectors * blocks * lanes);
     const __m512i offsets = rowOffsets(w.rowBytes());
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    prefetchVector(w, first, count);
     for (std::size_t v = 0; v < out.vectors; ++v) {
+        if (v + 1 < out.vectors)
+            prefetchVector(w, first + (v + 1) * lanes, count - (v + 1) * lanes);
         const __mmask16 mask = firstLanes(count - v * lanes);
         const std::uint8_t* rows = w.row(first + v * lanes);
         for (std::size_t b = 0; b < blocks; ++b) {
