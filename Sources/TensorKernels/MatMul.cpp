@@ -29,15 +29,20 @@ void runGemv(const Tile& t, const float* x, std::size_t m, const std::vector<Qua
 {
     const WeightMatrix& w = *t.product->weights;
     const bool integer = WeightTypeInfo::isQuantized(w.type);
+    const bool accumulate = t.product->finish == TiledProduct::Finish::accumulate;
     for (std::size_t r = t.firstRow; r < t.firstRow + t.rows; ++r) {
         const std::uint8_t* row = w.row(r);
         const float bias = t.product->bias ? t.product->bias[r] : 0.0f;
         for (std::size_t i = 0; i < m; ++i) {
             const float dot = integer ? VectorKernels::dot(w.type, row, quantized[i])
                                       : VectorKernels::dot(w.type, row, x + i * w.cols, w.cols);
-            t.product->out[i * w.rows + r] = dot + bias;
+            float& out = t.product->out[i * w.rows + r];
+            out = (accumulate ? out : 0.0f) + dot + bias;
         }
     }
+    if (t.product->finish == TiledProduct::Finish::gelu)
+        for (std::size_t i = 0; i < m; ++i)
+            VectorKernels::gelu(t.product->out + i * w.rows + t.firstRow, t.rows);
 }
 
 // The input rows quantised once for all products with quantised weights (they share the
@@ -89,7 +94,7 @@ void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span
     if (m >= gemvRowLimit) {
         std::vector<TiledProduct::Product> tiled;
         for (const Product& p : products)
-            tiled.push_back({.weights = p.weights, .bias = p.bias, .out = p.out});
+            tiled.push_back({.weights = p.weights, .bias = p.bias, .out = p.out, .finish = p.finish});
         TiledProduct::multiply(pool, x, m, tiled);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TensorKernels/TiledProduct.h"
 #include "TensorKernels/WeightMatrix.h"
 
 #include <cstddef>
@@ -21,6 +22,7 @@ struct Product {
     const WeightMatrix* weights;
     const float* bias; // may be null
     float* out;
+    TiledProduct::Finish finish = TiledProduct::Finish::store;
 };
 
 void multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y);

@@ -103,16 +103,33 @@ void integerProductsPortable(const PackedRows& w, const QuantizedActivations& a,
     }
 }
 
-void floatProductsPortable(const PackedRows& w, const float* x, std::size_t firstInput, std::size_t inputs, float* acc)
+void packRowsPortable(const float* rows, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out)
+{
+    out.shapeFor(1, count, cols);
+    out.values.resize(count * cols);
+    for (std::size_t r = 0; r < count; ++r)
+        std::copy_n(rows + r * stride, cols, out.values.data() + r * cols);
+}
+
+void packColumnsPortable(const float* matrix, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out)
+{
+    out.shapeFor(1, count, cols);
+    out.values.resize(count * cols);
+    for (std::size_t c = 0; c < count; ++c)
+        for (std::size_t j = 0; j < cols; ++j)
+            out.values[c * cols + j] = matrix[j * stride + c];
+}
+
+void floatProductsPortable(const PackedRows& w, std::size_t vectors, std::size_t cols, const float* x,
+                           std::size_t xStride, std::size_t inputs, float* acc, std::size_t accStride)
 {
     for (std::size_t i = 0; i < inputs; ++i)
-        for (std::size_t r = 0; r < w.rows; ++r) {
-            const float* input = x + (firstInput + i) * w.cols;
+        for (std::size_t r = 0; r < vectors; ++r) {
             const float* row = w.values.data() + r * w.cols;
             float sum = 0.0f;
-            for (std::size_t k = 0; k < w.cols; ++k)
-                sum += row[k] * input[k];
-            acc[i * w.paddedRows() + r] = sum;
+            for (std::size_t k = 0; k < cols; ++k)
+                sum += row[k] * x[i * xStride + k];
+            acc[i * accStride + r] = sum;
         }
 }
 
@@ -121,22 +138,28 @@ void floatProductsPortable(const PackedRows& w, const float* x, std::size_t firs
 struct Family {
     void (*packQ8_0)(const WeightMatrix&, std::size_t, std::size_t, PackedRows&);
     void (*packGrouped)(const GroupQuantizedMatrix&, std::size_t, std::size_t, PackedRows&);
-    void (*packFloat)(const WeightMatrix&, std::size_t, std::size_t, PackedRows&);
     void (*integerProducts)(const PackedRows&, const QuantizedActivations&, std::size_t, std::size_t, float*);
-    void (*floatProducts)(const PackedRows&, const float*, std::size_t, std::size_t, float*);
+    void (*packFloat)(const WeightMatrix&, std::size_t, std::size_t, PackedRows&);
+    void (*packRows)(const float*, std::size_t, std::size_t, std::size_t, PackedRows&);
+    void (*packColumns)(const float*, std::size_t, std::size_t, std::size_t, PackedRows&);
+    void (*floatProducts)(const PackedRows&, std::size_t, std::size_t, const float*, std::size_t, std::size_t, float*,
+                          std::size_t);
 };
 
 const Family& family()
 {
-    static constexpr Family portable{&packQ8_0Portable, &packGroupedPortable, &packFloatPortable,
-                                     &integerProductsPortable, &floatProductsPortable};
+    static constexpr Family portable{&packQ8_0Portable,     &packGroupedPortable, &integerProductsPortable,
+                                     &packFloatPortable,    &packRowsPortable,    &packColumnsPortable,
+                                     &floatProductsPortable};
 #if TENSORKERNELS_X86
-    static constexpr Family avx512{&Avx512::packQ8_0, &Avx512::packGrouped, &Avx512::packFloat,
-                                   &Avx512::integerProducts, &Avx512::floatProducts};
-    static constexpr Family avxVnni{&AvxVnni::packQ8_0, &AvxVnni::packGrouped, &Avx2::packFloat,
-                                    &AvxVnni::integerProducts, &Avx2::floatProducts};
-    static constexpr Family avx2{&Avx2::packQ8_0, &Avx2::packGrouped, &Avx2::packFloat, &Avx2::integerProducts,
-                                 &Avx2::floatProducts};
+    static constexpr Family avx512{&Avx512::packQ8_0,     &Avx512::packGrouped, &Avx512::integerProducts,
+                                   &Avx512::packFloat,    &Avx512::packRows,    &Avx512::packColumns,
+                                   &Avx512::floatProducts};
+    static constexpr Family avxVnni{&AvxVnni::packQ8_0,  &AvxVnni::packGrouped, &AvxVnni::integerProducts,
+                                    &Avx2::packFloat,    &Avx2::packRows,       &Avx2::packColumns,
+                                    &Avx2::floatProducts};
+    static constexpr Family avx2{&Avx2::packQ8_0, &Avx2::packGrouped, &Avx2::integerProducts, &Avx2::packFloat,
+                                 &Avx2::packRows, &Avx2::packColumns, &Avx2::floatProducts};
     switch (CpuFeatures::widest()) {
     case CpuFeatures::Kernels::avx512Vnni: return avx512;
     case CpuFeatures::Kernels::avxVnni: return avxVnni;
@@ -230,7 +253,8 @@ void run(const Family& kernels, const Task& t, const float* x, const QuantizedAc
         kernels.packFloat(*p.weights, t.firstRow, t.rows, panel);
     acc.resize(t.inputs * panel.paddedRows());
     if (form == Form::floats)
-        kernels.floatProducts(panel, x, t.firstInput, t.inputs, acc.data());
+        kernels.floatProducts(panel, panel.vectors, panel.cols, x + t.firstInput * panel.cols, panel.cols, t.inputs,
+                              acc.data(), panel.paddedRows());
     else
         kernels.integerProducts(panel, form == Form::q8_0 ? q8_0 : grouped, t.firstInput, t.inputs, acc.data());
     finish(t, acc.data(), panel.paddedRows());
@@ -269,6 +293,23 @@ void TiledProduct::multiply(ThreadPool& pool, const float* x, std::size_t m, std
         phases.push_back({divideUp(m, rowsPerQuantizeItem), quantize, {}, {}});
     phases.push_back({tasks.size(), [&](std::size_t i) { run(kernels, tasks[i], x, q8_0, grouped); }, {}, {}});
     pool.run(phases);
+}
+
+void TiledProduct::packRows(const float* rows, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out)
+{
+    family().packRows(rows, stride, count, cols, out);
+}
+
+void TiledProduct::packColumns(const float* matrix, std::size_t stride, std::size_t count, std::size_t cols,
+                               PackedRows& out)
+{
+    family().packColumns(matrix, stride, count, cols, out);
+}
+
+void TiledProduct::multiplyPanel(const PackedRows& w, std::size_t rows, std::size_t cols, const float* x,
+                                 std::size_t xStride, std::size_t inputs, float* out, std::size_t outStride)
+{
+    family().floatProducts(w, (rows + w.lanes - 1) / w.lanes, cols, x, xStride, inputs, out, outStride);
 }
 
 } // namespace TensorKernels

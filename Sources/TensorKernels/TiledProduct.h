@@ -8,6 +8,7 @@
 
 namespace TensorKernels {
 
+struct PackedRows;
 class ThreadPool;
 
 // y[m x rows] = x[m x cols] * W^T (+ bias) for many input rows, compute bound: each task
@@ -45,6 +46,19 @@ struct Product {
 // Several products of the same input (their weights of the same cols) in one job: the input
 // is quantised once for each layout the weights need, and the threads meet once.
 void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+
+// The float tiles on the calling thread, for callers that lay out panels themselves (the
+// keys and values of an attention); a panel is for the kernels it was laid out for, so the
+// kernels must not be held back in between.
+// count rows of cols floats, `stride` apart, as a panel.
+void packRows(const float* rows, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out);
+// The first count columns of a matrix of cols rows, `stride` apart, as the rows of a panel.
+void packColumns(const float* matrix, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out);
+// out[i * outStride + r] = panel row r . x row i over the first `cols` columns, for r < rows and
+// i < inputs; rows of x lie xStride apart. out has room for whole vectors of the panel's
+// rows (outStride at least the rows rounded up to w.lanes), which may receive values.
+void multiplyPanel(const PackedRows& w, std::size_t rows, std::size_t cols, const float* x, std::size_t xStride,
+                   std::size_t inputs, float* out, std::size_t outStride);
 
 } // namespace TiledProduct
 

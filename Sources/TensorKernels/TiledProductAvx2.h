@@ -21,7 +21,10 @@ void integerProducts(const PackedRows& w, const QuantizedActivations& a, std::si
                      float* acc);
 // Floats for AVX2 and AVX-VNNI alike: tiles of 16 rows by 6 inputs.
 void packFloat(const WeightMatrix& w, std::size_t first, std::size_t count, PackedRows& out);
-void floatProducts(const PackedRows& w, const float* x, std::size_t firstInput, std::size_t inputs, float* acc);
+void packRows(const float* rows, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out);
+void packColumns(const float* matrix, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out);
+void floatProducts(const PackedRows& w, std::size_t vectors, std::size_t cols, const float* x, std::size_t xStride,
+                   std::size_t inputs, float* acc, std::size_t accStride);
 
 } // namespace TensorKernels::Avx2
 

@@ -157,34 +157,35 @@ __attribute__((target("avx512f"))) void transpose(__m512 (&r)[16])
     }
 }
 
-__attribute__((target("avx512f"))) void packFloatKernel(const WeightMatrix& w, std::size_t first, std::size_t count,
-                                                        PackedRows& out)
+// Rows [0, n) of a vector of the float panel, `stride` apart, to its values [col][lane];
+// the lanes from n on hold zeros.
+__attribute__((target("avx512f"))) void packVector(const float* rows, std::size_t stride, std::size_t n,
+                                                   std::size_t cols, float* values)
 {
-    const std::size_t cols = w.cols;
+    std::size_t k = 0;
+    for (; k + lanes <= cols; k += lanes) {
+        __m512 block[lanes];
+        for (std::size_t l = 0; l < lanes; ++l)
+            block[l] = l < n ? _mm512_loadu_ps(rows + l * stride + k) : _mm512_setzero_ps();
+        transpose(block);
+        for (std::size_t j = 0; j < lanes; ++j)
+            _mm512_store_ps(values + (k + j) * lanes, block[j]);
+    }
+    for (; k < cols; ++k)
+        for (std::size_t l = 0; l < lanes; ++l)
+            values[k * lanes + l] = l < n ? rows[l * stride + k] : 0.0f;
+}
+
+__attribute__((target("avx512f"))) void packColumnsKernel(const float* matrix, std::size_t stride, std::size_t count,
+                                                          std::size_t cols, PackedRows& out)
+{
     out.shapeFor(lanes, count, cols);
     out.values.resize(out.paddedRows() * cols);
-    thread_local AlignedVector<float> rows;
-    rows.resize(lanes * cols);
     for (std::size_t v = 0; v < out.vectors; ++v) {
-        for (std::size_t l = 0; l < lanes; ++l) {
-            if (v * lanes + l < count)
-                w.dequantizeRow(first + v * lanes + l, rows.data() + l * cols);
-            else
-                std::fill_n(rows.data() + l * cols, cols, 0.0f);
-        }
+        const __mmask16 mask = firstLanes(count - v * lanes);
         float* values = out.values.data() + v * cols * lanes;
-        std::size_t k = 0;
-        for (; k + lanes <= cols; k += lanes) {
-            __m512 block[lanes];
-            for (std::size_t l = 0; l < lanes; ++l)
-                block[l] = _mm512_loadu_ps(rows.data() + l * cols + k);
-            transpose(block);
-            for (std::size_t j = 0; j < lanes; ++j)
-                _mm512_store_ps(values + (k + j) * lanes, block[j]);
-        }
-        for (; k < cols; ++k)
-            for (std::size_t l = 0; l < lanes; ++l)
-                values[k * lanes + l] = rows[l * cols + k];
+        for (std::size_t j = 0; j < cols; ++j)
+            _mm512_store_ps(values + j * lanes, _mm512_maskz_loadu_ps(mask, matrix + j * stride + v * lanes));
     }
 }
 
@@ -274,33 +275,34 @@ IntegerKernel integerKernel(std::size_t groupSize, std::size_t vectors, std::siz
     return groupSize == QuantBlocks::weights ? blocks[at] : groups[at];
 }
 
+// One tile of floats: vectors [vector, vector + RV) of the panel times P input rows from x
+// on (xStride apart) over columns [firstCol, endCol), added to their sums in acc (rows
+// accStride apart, the tile's first at acc) unless `fresh`.
 struct FloatTile {
     const PackedRows& w;
     std::size_t vector;
     const float* x;
-    std::size_t input;
+    std::size_t xStride;
     std::size_t firstCol;
     std::size_t endCol;
     float* acc;
-    std::size_t accRow;
+    std::size_t accStride;
     bool fresh;
 };
 
 template <int RV, int P> __attribute__((target("avx512f,fma"))) void floatTile(const FloatTile& t)
 {
-    const std::size_t cols = t.w.cols;
-    const std::size_t stride = t.w.paddedRows();
     __m512 sums[RV][P];
     for (int p = 0; p < P; ++p)
         for (int rv = 0; rv < RV; ++rv)
-            sums[rv][p] = t.fresh ? _mm512_setzero_ps()
-                                  : _mm512_load_ps(t.acc + (t.accRow + p) * stride + (t.vector + rv) * lanes);
+            sums[rv][p] =
+                t.fresh ? _mm512_setzero_ps() : _mm512_load_ps(t.acc + p * t.accStride + (t.vector + rv) * lanes);
     const float* inputs[P];
     for (int p = 0; p < P; ++p)
-        inputs[p] = t.x + (t.input + p) * cols;
+        inputs[p] = t.x + p * t.xStride;
     const float* values[RV];
     for (int rv = 0; rv < RV; ++rv)
-        values[rv] = t.w.values.data() + (t.vector + rv) * cols * lanes;
+        values[rv] = t.w.values.data() + (t.vector + rv) * t.w.cols * lanes;
 #pragma GCC unroll 4
     for (std::size_t k = t.firstCol; k < t.endCol; ++k) {
         __m512 weights[RV];
@@ -314,7 +316,7 @@ template <int RV, int P> __attribute__((target("avx512f,fma"))) void floatTile(c
     }
     for (int p = 0; p < P; ++p)
         for (int rv = 0; rv < RV; ++rv)
-            _mm512_store_ps(t.acc + (t.accRow + p) * stride + (t.vector + rv) * lanes, sums[rv][p]);
+            _mm512_store_ps(t.acc + p * t.accStride + (t.vector + rv) * lanes, sums[rv][p]);
 }
 
 using FloatKernel = void (*)(const FloatTile&);
@@ -344,7 +346,30 @@ void Avx512::packGrouped(const GroupQuantizedMatrix& w, std::size_t first, std::
 
 void Avx512::packFloat(const WeightMatrix& w, std::size_t first, std::size_t count, PackedRows& out)
 {
-    packFloatKernel(w, first, count, out);
+    out.shapeFor(lanes, count, w.cols);
+    out.values.resize(out.paddedRows() * w.cols);
+    thread_local AlignedVector<float> rows;
+    rows.resize(lanes * w.cols);
+    for (std::size_t v = 0; v < out.vectors; ++v) {
+        const std::size_t n = std::min(lanes, count - v * lanes);
+        for (std::size_t l = 0; l < n; ++l)
+            w.dequantizeRow(first + v * lanes + l, rows.data() + l * w.cols);
+        packVector(rows.data(), w.cols, n, w.cols, out.values.data() + v * w.cols * lanes);
+    }
+}
+
+void Avx512::packRows(const float* rows, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out)
+{
+    out.shapeFor(lanes, count, cols);
+    out.values.resize(out.paddedRows() * cols);
+    for (std::size_t v = 0; v < out.vectors; ++v)
+        packVector(rows + v * lanes * stride, stride, std::min(lanes, count - v * lanes), cols,
+                   out.values.data() + v * cols * lanes);
+}
+
+void Avx512::packColumns(const float* matrix, std::size_t stride, std::size_t count, std::size_t cols, PackedRows& out)
+{
+    packColumnsKernel(matrix, stride, count, cols, out);
 }
 
 void Avx512::integerProducts(const PackedRows& w, const QuantizedActivations& a, std::size_t firstInput,
@@ -361,13 +386,22 @@ void Avx512::integerProducts(const PackedRows& w, const QuantizedActivations& a,
             }
 }
 
-void Avx512::floatProducts(const PackedRows& w, const float* x, std::size_t firstInput, std::size_t inputs, float* acc)
+void Avx512::floatProducts(const PackedRows& w, std::size_t vectors, std::size_t cols, const float* x,
+                           std::size_t xStride, std::size_t inputs, float* acc, std::size_t accStride)
 {
-    for (std::size_t k = 0; k < w.cols; k += floatPassValues)
+    for (std::size_t k = 0; k < cols; k += floatPassValues)
         for (std::size_t i = 0; i < inputs; i += floatTileInputs)
-            for (std::size_t v = 0; v < w.vectors; v += tileVectors) {
-                const FloatTile tile{w, v, x, firstInput + i, k, std::min(k + floatPassValues, w.cols), acc, i, k == 0};
-                floatKernel(std::min<std::size_t>(tileVectors, w.vectors - v),
+            for (std::size_t v = 0; v < vectors; v += tileVectors) {
+                const FloatTile tile{w,
+                                     v,
+                                     x + i * xStride,
+                                     xStride,
+                                     k,
+                                     std::min(k + floatPassValues, cols),
+                                     acc + i * accStride,
+                                     accStride,
+                                     k == 0};
+                floatKernel(std::min<std::size_t>(tileVectors, vectors - v),
                             std::min<std::size_t>(floatTileInputs, inputs - i))(tile);
             }
 }

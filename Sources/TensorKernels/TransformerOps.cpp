@@ -25,16 +25,22 @@ template <typename Step> void inChunks(ThreadPool& pool, std::size_t n, Step ste
 std::vector<float> TransformerOps::layerNorm(ThreadPool& pool, const std::vector<float>& x, std::size_t rows,
                                              const LayerNormWeights& norm, float epsilon)
 {
+    std::vector<float> out(rows * norm.gamma.size());
+    layerNorm(pool, x.data(), rows, norm, epsilon, out.data());
+    return out;
+}
+
+void TransformerOps::layerNorm(ThreadPool& pool, const float* x, std::size_t rows, const LayerNormWeights& norm,
+                               float epsilon, float* out)
+{
     const std::size_t width = norm.gamma.size();
-    std::vector<float> out(rows * width);
     const std::size_t rowsPerTask = std::max<std::size_t>(1, elementsPerTask / width);
     pool.parallelFor((rows + rowsPerTask - 1) / rowsPerTask, [&](std::size_t task) {
         const std::size_t end = std::min(rows, (task + 1) * rowsPerTask);
         for (std::size_t r = task * rowsPerTask; r < end; ++r)
-            VectorKernels::layerNorm(x.data() + r * width, width, norm.gamma.data(), norm.beta.data(), epsilon,
-                                     out.data() + r * width);
+            VectorKernels::layerNorm(x + r * width, width, norm.gamma.data(), norm.beta.data(), epsilon,
+                                     out + r * width);
     });
-    return out;
 }
 
 std::vector<float> TransformerOps::linear(ThreadPool& pool, const float* x, std::size_t rows,

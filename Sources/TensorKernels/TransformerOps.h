@@ -19,6 +19,9 @@ namespace TransformerOps {
 // scaled by gamma and shifted by beta.
 std::vector<float> layerNorm(ThreadPool& pool, const std::vector<float>& x, std::size_t rows,
                              const LayerNormWeights& norm, float epsilon);
+// The same into out, [rows x width] (out may be x).
+void layerNorm(ThreadPool& pool, const float* x, std::size_t rows, const LayerNormWeights& norm, float epsilon,
+               float* out);
 // x [rows x in] times the layer, [rows x out].
 std::vector<float> linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer);
 // Several layers applied to the same input in one job of the pool, in the order given.

@@ -1,4 +1,5 @@
 #include "BothKernels.h"
+#include "KernelFamilies.h"
 #include "RandomFloats.h"
 
 #include "TensorKernels/Attention.h"
@@ -64,17 +65,24 @@ TEST(Attention, MatchesTheDefinitionForEveryHeadLayout)
         {"grouped, causal prompt", {8, 2, 16}, 7, 7, 0},
         {"grouped, causal continuation", {6, 3, 8}, 3, 10, 7},
         {"one key/value head for all", {4, 1, 32}, 2, 6, std::nullopt},
-        {"grouped, enough work for the pool", {8, 2, 64}, 300, 300, 0},
+        {"grouped, causal prompt in blocks of queries", {8, 2, 64}, 300, 300, 0},
+        {"multi-head, unmasked, in blocks of queries", {6, 6, 64}, 150, 150, std::nullopt},
+        {"grouped, causal continuation in blocks", {4, 2, 32}, 40, 70, 30},
+        {"a head width short of a vector, odd counts", {3, 3, 24}, 21, 37, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto q = randomFloats(c.queries * c.heads.queryWidth(), 1);
         const auto k = randomFloats(c.keys * c.heads.keyValueWidth(), 2);
         const auto v = randomFloats(c.keys * c.heads.keyValueWidth(), 3);
-        std::vector<float> out(c.queries * c.heads.queryWidth(), -7.0f);
-        Attention::run(pool, q.data(), c.queries, k.data(), v.data(), c.keys, c.heads, c.causalOffset, out.data());
         const std::vector<double> expected = reference(q, c.queries, k, v, c.keys, c.heads, c.causalOffset);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR(out[i], expected[i], 1e-4) << c.what << " at " << i;
+        for (const CpuFeatures::Kernels kernels : kernelFamilies()) {
+            std::vector<float> out(c.queries * c.heads.queryWidth(), -7.0f);
+            CpuFeatures::holdTo(kernels);
+            Attention::run(pool, q.data(), c.queries, k.data(), v.data(), c.keys, c.heads, c.causalOffset, out.data());
+            CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR(out[i], expected[i], 1e-4) << c.what << ", " << nameOf(kernels) << " at " << i;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EncodedWeights.h"
+#include "KernelFamilies.h"
 #include "RandomFloats.h"
 
 #include "TensorKernels/CpuFeatures.h"
@@ -18,30 +19,6 @@ namespace TensorKernels {
 namespace {
 
 using Kernels = CpuFeatures::Kernels;
-
-// The kernel families this machine runs, each of the tests runs every one of them.
-std::vector<Kernels> families()
-{
-    std::vector<Kernels> runs;
-    for (const Kernels k : {Kernels::avx512Vnni, Kernels::avxVnni, Kernels::avx2, Kernels::portable}) {
-        CpuFeatures::holdTo(k);
-        if (CpuFeatures::widest() == k)
-            runs.push_back(k);
-    }
-    CpuFeatures::holdTo(Kernels::avx512Vnni);
-    return runs;
-}
-
-const char* nameOf(Kernels k)
-{
-    switch (k) {
-    case Kernels::avx512Vnni: return "AVX-512 VNNI";
-    case Kernels::avxVnni: return "AVX-VNNI";
-    case Kernels::avx2: return "AVX2";
-    case Kernels::portable: break;
-    }
-    return "portable";
-}
 
 // The product on the kernels of one family.
 std::vector<float> productOn(Kernels k, ThreadPool& pool, const std::vector<float>& x, std::size_t m,
@@ -110,7 +87,7 @@ TEST(TiledProduct, EveryKernelFamilyMultipliesEveryShape)
         const WeightMatrix w{c.type, bytes.data(), c.rows, c.cols};
         const auto x = randomFloats(c.m * c.cols, static_cast<unsigned>(c.m), 2.0f);
         const Reference expected = referenceProduct(w, x, c.m);
-        for (const Kernels k : families()) {
+        for (const Kernels k : kernelFamilies()) {
             const auto y = productOn(k, pool, x, c.m, {.weights = &w}, std::vector<float>(c.m * c.rows, NAN));
             for (std::size_t i = 0; i < y.size(); ++i)
                 ASSERT_NEAR(y[i], expected.values[i], expected.bounds[i]) << c.what << ", " << nameOf(k) << " at " << i;
@@ -147,7 +124,7 @@ TEST(TiledProduct, ExtremeQ8_0CodesGiveTheExactIntegerProductOnEveryFamily)
                        * static_cast<std::int64_t>(x[i * cols + j]);
             expected[i * rows + r] = static_cast<float>(sum);
         }
-    for (const Kernels k : families())
+    for (const Kernels k : kernelFamilies())
         EXPECT_EQ(productOn(k, pool, x, m, {.weights = &w}, std::vector<float>(m * rows)), expected) << nameOf(k);
 }
 
@@ -161,7 +138,7 @@ TEST(TiledProduct, FinishesAddTheBiasThenStoreApplyGeluOrAccumulate)
     for (const WeightType type : {WeightType::Q8_0, WeightType::F16}) {
         const auto bytes = encode(type, randomFloats(rows * cols, 4));
         const WeightMatrix w{type, bytes.data(), rows, cols};
-        for (const Kernels k : families()) {
+        for (const Kernels k : kernelFamilies()) {
             const auto plain = productOn(k, pool, x, m, {.weights = &w}, std::vector<float>(m * rows));
             using Finish = TiledProduct::Finish;
             const auto stored = productOn(k, pool, x, m, {.weights = &w, .bias = bias.data()}, earlier);
