@@ -152,6 +152,11 @@ QString AppDelegate::currentModelStatusText() const
     return dictation_->currentModelStatusText();
 }
 
+QString AppDelegate::currentModelFailure() const
+{
+    return dictation_->currentModelFailure();
+}
+
 bool AppDelegate::isRecording() const
 {
     return audioCapture_.isRecording();

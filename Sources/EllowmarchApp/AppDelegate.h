@@ -70,6 +70,7 @@ public:
     void showOnboarding() override;
     void checkForUpdates() override;
     QString currentModelStatusText() const override;
+    QString currentModelFailure() const override;
     bool isRecording() const override;
     void setHandsFreeMode(bool isHandsFree) override;
     void startDictation(bool isHandsFree) override;

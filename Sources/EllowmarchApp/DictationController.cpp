@@ -519,7 +519,7 @@ void DictationController::setupModelLifecycle()
         }
         if (failure)
             self->logger_.error(QStringLiteral("Initialer Modell-Download fehlgeschlagen: %1"),
-                                {ErrorText::describe(failure)});
+                                {LogArgument::visible(ErrorText::describe(failure))});
         co_await self->llmPostProcessor_.prepareModel();
     });
 }
@@ -558,6 +558,12 @@ void DictationController::handleModelStatusUpdate(const InferenceStatus& status)
             showHUD(HUDState::error(error->message));
     }
     emit currentModelStatusTextChanged(currentModelStatusText_);
+    const auto* error = status.as<InferenceStatus::Error>();
+    const QString failure = error ? error->message : QString();
+    if (failure != currentModelFailure_) {
+        currentModelFailure_ = failure;
+        emit statusMenuRebuildRequested();
+    }
 }
 
 // ---- Permission recovery and the scratchpad hot key -----------------------------------------

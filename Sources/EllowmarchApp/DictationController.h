@@ -71,6 +71,9 @@ public:
     void handleModelStatusUpdate(const InferenceStatus& status);
     // The speech model's line in the status menu.
     QString currentModelStatusText() const { return currentModelStatusText_; }
+    // Why the speech model could not be prepared, as its error status says; empty unless the
+    // latest status is an error.
+    QString currentModelFailure() const { return currentModelFailure_; }
     static QString modelStatusText(const InferenceStatus& status);
 
     void checkAndRecoverPermissionsIfNeeded();
@@ -139,6 +142,7 @@ private:
     bool isHandsFreeMode_ = false;
     std::optional<DeepContext> currentDeepContext_;
     QString currentModelStatusText_;
+    QString currentModelFailure_;
     // Counts the dictations (and refused starts) that took over the panel; a delayed hide
     // belongs to the one it was scheduled in.
     quint64 hudSession_ = 0;

@@ -134,14 +134,24 @@ void MenuCommands::selectWhisperModelAction(QAction* sender)
     const WhisperModelVariant variant = *chosen;
     services_.preferences.setWhisperModel(variant);
     checkOnly(sender);
-    // Progress and the outcome reach the status line and the panel through the engine.
-    Task<>::run([self = QPointer(this), &engine = services_.whisperEngine, variant]() -> Async<> {
+    prepareChosenModel(variant, QStringLiteral("Fehler beim Modellwechsel: %1"));
+}
+
+void MenuCommands::retryModelAction()
+{
+    prepareChosenModel(services_.preferences.whisperModel(),
+                       QStringLiteral("Erneuter Versuch, das Modell zu laden, fehlgeschlagen: %1"));
+}
+
+// Progress and the outcome reach the status line and the panel through the engine.
+void MenuCommands::prepareChosenModel(WhisperModelVariant variant, const QString& failureLog)
+{
+    Task<>::run([self = QPointer(this), &engine = services_.whisperEngine, variant, failureLog]() -> Async<> {
         try {
-            co_await engine.prepareModel(variant);
+            co_await engine.prepareChosenModel(variant);
         } catch (...) {
             if (self)
-                self->logger_.error(QStringLiteral("Fehler beim Modellwechsel: %1"),
-                                    {ErrorText::describe(std::current_exception())});
+                self->logger_.error(failureLog, {LogArgument::visible(ErrorText::describe(std::current_exception()))});
         }
     });
 }

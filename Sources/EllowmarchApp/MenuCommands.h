@@ -2,6 +2,7 @@
 
 #include "Base/Logger.h"
 #include "EllowmarchApp/ModalAlert.h"
+#include "LocalInference/WhisperModelVariant.h"
 
 #include <QObject>
 
@@ -45,6 +46,8 @@ public:
     void selectLanguageAction(QAction* sender);
     // The item's data is a WhisperModelVariant's raw value.
     void selectWhisperModelAction(QAction* sender);
+    // Prepares the chosen speech model again after its download or load failed.
+    void retryModelAction();
     void resetHUDPositionAction();
     void openOnboardingAction();
     void toggleShowInDockAction(QAction* sender);
@@ -72,6 +75,7 @@ signals:
 
 private:
     void toggleDictationFromUrl();
+    void prepareChosenModel(WhisperModelVariant variant, const QString& failureLog);
 
     Logger logger_{QStringLiteral("AppDelegate")};
     Services services_;

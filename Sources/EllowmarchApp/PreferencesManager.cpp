@@ -93,9 +93,7 @@ void PreferencesManager::setLanguage(const TranscriptionLanguage& language)
 
 WhisperModelVariant PreferencesManager::whisperModel() const
 {
-    const auto stored = defaults_.string(SettingsKeys::whisperModel);
-    const auto variant = stored ? WhisperModelVariant::fromRawValue(*stored) : std::nullopt;
-    return variant.value_or(WhisperModelVariant::largeV3Turbo);
+    return WhisperModelVariant::chosen(defaults_);
 }
 
 void PreferencesManager::setWhisperModel(WhisperModelVariant variant)

@@ -21,6 +21,8 @@ public:
 
     // The speech model's line at the top of the status menu.
     virtual QString currentModelStatusText() const = 0;
+    // Why the speech model could not be prepared; empty while it did not fail.
+    virtual QString currentModelFailure() const = 0;
     virtual bool isRecording() const = 0;
     // A hands-free recording goes on when the trigger key is released.
     virtual void setHandsFreeMode(bool isHandsFree) = 0;

@@ -51,6 +51,11 @@ void StatusMenu::buildStatusMenu()
     using namespace EllowmarchL10n::Menu;
     modelStatusMenuItem_ = addItem(shell_.currentModelStatusText(), nullptr);
     modelStatusMenuItem_->setEnabled(false);
+    if (const QString failure = shell_.currentModelFailure(); !failure.isEmpty()) {
+        addItem(failure, nullptr)->setEnabled(false);
+        addItem(EllowmarchL10n::SpeechModel::tryAgain(), &MenuCommands::retryModelAction)
+            ->setIcon(symbol("view-refresh"));
+    }
     if (!ShortcutManager::checkAccessibilityPermissions(false)) {
         QAction* permission = addItem(grantAccessibility(), &MenuCommands::checkPermissionsAction);
         permission->setIcon(symbol("dialog-warning"));

@@ -27,6 +27,9 @@ public:
     QString statusTitle() const { return statusTitle_; }
     QString statusDescription() const { return statusDescription_; }
     QString shortStatusLabel() const { return shortStatusLabel_; }
+    // Whether the latest status is an error: the views then offer to try again. Set with
+    // status, before the other properties change.
+    bool hasFailed() const { return status_.as<InferenceStatus::Error>() != nullptr; }
 
 signals:
     // Before each property changes, so observers can redraw once per update.

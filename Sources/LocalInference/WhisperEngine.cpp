@@ -238,6 +238,25 @@ Async<> WhisperEngine::prepareModel(std::optional<WhisperModelVariant> variant)
     co_await running;
 }
 
+Async<> WhisperEngine::prepareChosenModel(WhisperModelVariant variant)
+{
+    const auto self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await prepareModel(variant);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Another choice's call may have started the stored choice's load already: it is joined.
+    const WhisperModelVariant chosen = WhisperModelVariant::chosen(*environment_.defaults);
+    if (chosen != currentModelVariant_ || isLoading_) {
+        co_await prepareModel(chosen);
+        co_return;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 // The running load that every preparation awaits; its end resumes them all with its result.
 Async<> WhisperEngine::load(WhisperModelVariant targetVariant)
 {

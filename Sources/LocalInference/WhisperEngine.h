@@ -86,6 +86,11 @@ public:
     // it first when it is not present. A call that finds a load running waits for that load
     // and ends with its result, whatever variant it asked for.
     Async<> prepareModel(std::optional<WhisperModelVariant> variant = std::nullopt);
+    // Prepares a variant the user chose, as prepareModel does. When the call joined a load of
+    // another variant, and the variant stored as the user's choice by the time that load ends
+    // is not the one it loaded, the stored choice is prepared next: the variant shown as
+    // chosen is the one that transcribes. Fails with the error of the last load it awaited.
+    Async<> prepareChosenModel(WhisperModelVariant variant);
     Async<TranscriptionOutput> transcribeWithLanguage(std::vector<float> audioSamples);
     Async<QString> transcribe(std::vector<float> audioSamples);
     // Ends a running download soon (its preparation fails as cancelled) and refuses later

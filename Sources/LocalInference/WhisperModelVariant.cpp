@@ -1,6 +1,8 @@
 #include "LocalInference/WhisperModelVariant.h"
 
+#include "Base/UserDefaults.h"
 #include "SystemIntegration/EllowmarchL10n.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 QString WhisperModelVariant::displayName() const
 {
@@ -16,4 +18,10 @@ QString WhisperModelVariant::displayName() const
                                   QStringLiteral("Base (Ultraschnell, ~140MB)"));
     }
     return {};
+}
+
+WhisperModelVariant WhisperModelVariant::chosen(const UserDefaults& defaults)
+{
+    const std::optional<QString> stored = defaults.string(SettingsKeys::whisperModel);
+    return (stored ? fromRawValue(*stored) : std::nullopt).value_or(largeV3Turbo);
 }

@@ -2,6 +2,8 @@
 
 #include "Base/RawValueEnum.h"
 
+class UserDefaults;
+
 struct WhisperModelVariantCases {
     enum Value { largeV3Turbo, small, base };
     static constexpr RawValueCase<Value> cases[] = {
@@ -18,4 +20,8 @@ public:
     using RawValueEnum::RawValueEnum;
 
     QString displayName() const;
+
+    // The variant the user chose, as the settings hold it; largeV3Turbo when they hold none
+    // or one that is no variant.
+    static WhisperModelVariant chosen(const UserDefaults& defaults);
 };

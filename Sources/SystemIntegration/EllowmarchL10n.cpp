@@ -61,6 +61,10 @@ QString permissionMissing() { return tr(u"Permission missing"_s, u"Berechtigung 
 QString allLanguages() { return tr(u"All Languages"_s, u"Alle Sprachen"_s); }
 } // namespace Menu
 
+namespace SpeechModel {
+QString tryAgain() { return tr(u"Try Again"_s, u"Erneut versuchen"_s); }
+} // namespace SpeechModel
+
 namespace HUD {
 QString processing() { return tr(u"Processing..."_s, u"Verarbeite..."_s); }
 QString optimizing() { return tr(u"Polishing text..."_s, u"Optimiere..."_s); }

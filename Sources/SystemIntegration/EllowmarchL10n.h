@@ -66,6 +66,12 @@ QString cancel();
 QString hudCentered();
 } // namespace Alerts
 
+// Where the speech model's status is shown: the action that prepares it again after its
+// download or load failed.
+namespace SpeechModel {
+QString tryAgain();
+} // namespace SpeechModel
+
 // Status words of a dictation and the labels of the floating status panel.
 namespace HUD {
 QString processing();

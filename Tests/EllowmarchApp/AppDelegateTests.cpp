@@ -92,7 +92,10 @@ TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingAndALaterOneTheHistory)
     EXPECT_EQ(delegate.shortcutManager().triggerKey(), TriggerKey::fnKey);
     EXPECT_TRUE(delegate.shortcutManager().hasEventTap());
     const QStringList lines = log_.messages("AppDelegate");
-    EXPECT_TRUE(lines.contains("Initialer Modell-Download fehlgeschlagen: <private>"));
+    EXPECT_TRUE(lines.contains("Initialer Modell-Download fehlgeschlagen: The model repository "
+                               "“"
+                               + WhisperEngine::speechModelRepository
+                               + "” does not exist on the model hub or is private."));
     EXPECT_TRUE(delegate.llmPostProcessor().isReady()) << "marked ready although the speech model failed";
     EXPECT_EQ(delegate.dictation().currentModelStatusText(), "Whisper · Error");
     EXPECT_EQ(lines.filter("erfolgreich initialisiert").size(), 1);

@@ -592,7 +592,10 @@ protected:
 TEST_F(DictationWithoutModel, TheHudFollowsTheModelDownloadAndTheDictationStillGoesThrough)
 {
     EXPECT_EQ(controller_->currentModelStatusText(), "Whisper · Error");
-    EXPECT_TRUE(logLines().filter("Initialer Modell-Download fehlgeschlagen").size() == 1);
+    EXPECT_TRUE(controller_->currentModelFailure().startsWith("Loading failed: "))
+        << controller_->currentModelFailure().toStdString();
+    EXPECT_EQ(logLines().filter("Initialer Modell-Download fehlgeschlagen").size(), 1);
+    EXPECT_TRUE(logLines().filter("<private>").filter("Modell-Download").isEmpty()) << "the reason is not readable";
     publishModel();
     act(KeyAction::pushToTalkStart);
     speak(speech());
@@ -608,6 +611,7 @@ TEST_F(DictationWithoutModel, TheHudFollowsTheModelDownloadAndTheDictationStillG
     EXPECT_FALSE(states.filter(QRegularExpression(R"(^processing: Loading model \(\d+%\)\.\.\.$)")).isEmpty())
         << states.join(" | ").toStdString();
     EXPECT_EQ(controller_->currentModelStatusText(), "Whisper Base · Ready (ANE)");
+    EXPECT_TRUE(controller_->currentModelFailure().isEmpty());
 }
 
 } // namespace

@@ -38,12 +38,14 @@ public:
     void showOnboarding() override { requests << QStringLiteral("onboarding"); }
     void checkForUpdates() override { requests << QStringLiteral("updates"); }
     QString currentModelStatusText() const override { return modelStatusText; }
+    QString currentModelFailure() const override { return modelFailure; }
     bool isRecording() const override { return recording; }
     void setHandsFreeMode(bool isHandsFree) override { handsFree = isHandsFree; }
     void startDictation(bool isHandsFree) override;
     Async<> stopDictation() override;
 
     QString modelStatusText = QStringLiteral("Whisper bereit");
+    QString modelFailure;
     bool recording = false;
     bool handsFree = false;
     QStringList requests;

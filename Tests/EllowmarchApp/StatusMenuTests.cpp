@@ -165,6 +165,27 @@ TEST_F(StatusMenuTest, TheStatusLineFollowsTheModelWhileTheMenuIsOpen)
     EXPECT_EQ(statusMenu().modelStatusMenuItem()->text(), "Whisper bereit");
 }
 
+TEST_F(StatusMenuTest, AModelThatFailedShowsWhyAndAnItemThatTriesAgain)
+{
+    shell_.modelStatusText = QStringLiteral("Whisper · Fehler");
+    shell_.modelFailure = QStringLiteral("Ladefehler: Der Modell-Hub ist nicht erreichbar (Connection refused).");
+    useGerman(true);
+    open();
+    EXPECT_EQ(describe(statusMenu().menu()).mid(0, 4),
+              QStringList({"Whisper · Fehler disabled",
+                           "Ladefehler: Der Modell-Hub ist nicht erreichbar (Connection refused). disabled",
+                           "Erneut versuchen", "---"}));
+
+    item(statusMenu().menu(), "Erneut versuchen")->trigger();
+    scheduler_.runAll();
+    EXPECT_EQ(messages().filter("Erneuter Versuch, das Modell zu laden, fehlgeschlagen").size(), 1);
+    EXPECT_EQ(engine_->status(), InferenceStatus::error("Ladefehler: not a speech model"));
+
+    shell_.modelFailure.clear();
+    open();
+    EXPECT_EQ(describe(statusMenu().menu()).mid(0, 2), QStringList({"Whisper · Fehler disabled", "---"}));
+}
+
 TEST_F(StatusMenuTest, WithoutStoredChoicesTheDefaultKeyAndModelAreChecked)
 {
     EXPECT_EQ(

@@ -4,7 +4,7 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Services/SnippetManager.h"
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
@@ -42,6 +42,7 @@ protected:
         void setLanguage(const TranscriptionLanguage& language) override { calls << language.rawValue(); }
         void setMode(TranscriptionMode mode) override { calls << mode.rawValue(); }
         void prepareModel(WhisperModelVariant variant) override { calls << variant.rawValue(); }
+        void retryModel() override { calls << "retry"; }
         QStringList calls;
     };
 

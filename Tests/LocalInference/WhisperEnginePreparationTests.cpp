@@ -6,6 +6,7 @@
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
 #include "Support/QStringPrinting.h"
 #include "Support/TestData.h"
+#include "SystemIntegration/SettingsKeys.h"
 #include "Tokenizers/TiktokenVocabulary.h"
 
 #include <QDir>
@@ -185,6 +186,43 @@ TEST_F(WhisperEnginePreparation, OverlappingPreparationsWaitForTheOneLoad)
     ASSERT_EQ(errors->size(), 2);
     EXPECT_EQ(errors->at(0), errors->at(1));
     EXPECT_TRUE(errors->at(0).contains("ggml-base.bin")) << errors->at(0).toStdString();
+}
+
+// The user picks another model while the first one downloads: the pick joins that load, and
+// once it ends, well or not, the model the settings hold as chosen is the one prepared.
+TEST_F(WhisperEnginePreparation, AChoiceThatJoinedAnotherLoadIsPreparedWhenThatLoadEnds)
+{
+    for (const bool firstLoadFails : {false, true}) {
+        SCOPED_TRACE(firstLoadFails ? "the joined load fails" : "the joined load succeeds");
+        hub_.addRepository(HostedRepository{WhisperEngine::speechModelRepository, {}});
+        host(firstLoadFails ? QList<WhisperModelVariant>{base} : QList<WhisperModelVariant>{small, base});
+        hub_.clearRequests();
+        const auto shared = engine();
+        defaults_.setString(SettingsKeys::whisperModel, small.rawValue());
+        auto launch = std::make_shared<std::optional<bool>>();
+        auto choice = std::make_shared<std::optional<bool>>();
+        const auto run = [](std::function<Async<>()> operation, std::shared_ptr<std::optional<bool>> succeeded) {
+            Task<>::run([operation, succeeded]() -> Async<> {
+                try {
+                    co_await operation();
+                    *succeeded = true;
+                } catch (...) {
+                    *succeeded = false;
+                }
+            });
+        };
+        run([shared] { return shared->prepareModel(small); }, launch);
+        defaults_.setString(SettingsKeys::whisperModel, base.rawValue());
+        run([shared] { return shared->prepareChosenModel(base); }, choice);
+        scheduler_.runUntilIdle();
+
+        EXPECT_EQ(*launch, !firstLoadFails);
+        EXPECT_EQ(*choice, true);
+        EXPECT_EQ(shared->status(), InferenceStatus::ready("openai_whisper-base"));
+        EXPECT_TRUE(log_.messages("WhisperEngine").contains("Warte auf laufenden Ladevorgang..."));
+        EXPECT_EQ(modelDownloads(), firstLoadFails ? 1 : 2);
+        QDir(models_.path()).removeRecursively();
+    }
 }
 
 TEST_F(WhisperEnginePreparation, AFailedLoadIsReportedAndTheNextPreparationRetries)

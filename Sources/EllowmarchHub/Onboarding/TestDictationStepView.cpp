@@ -1,6 +1,7 @@
 #include "EllowmarchHub/Onboarding/TestDictationStepView.h"
 
 #include "EllowmarchHub/Components/KeycapBadge.h"
+#include "EllowmarchHub/Components/TryAgainButton.h"
 #include "EllowmarchHub/FileTranscriber/FileTranscriberViewModel.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
 #include "EllowmarchHub/Kit/ProgressSpinner.h"
@@ -62,7 +63,10 @@ QWidget* TestDictationStepView::notReadyBox()
     spinnerFrame->setFixedSize(20, 20);
     auto* spinnerLayout = new QVBoxLayout(spinnerFrame);
     StepParts::tighten(*spinnerLayout, 0);
-    spinnerLayout->addWidget(new ProgressSpinner(16), 0, Qt::AlignCenter);
+    spinner_ = new ProgressSpinner(16);
+    spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
+    failureMark_ = new SymbolLabel(u"exclamationmark.triangle.fill"_s, 16, ThemeColor::of(SystemColor::orange));
+    spinnerLayout->addWidget(failureMark_, 0, Qt::AlignCenter);
     row->addWidget(spinnerFrame, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -71,13 +75,13 @@ QWidget* TestDictationStepView::notReadyBox()
     StepParts::tighten(*titleRow, 8);
     statusTitle_ = new TextLabel({}, StepParts::font(13, QFont::Bold), ThemeColor::of(Role::textPrimary));
     titleRow->addWidget(statusTitle_);
-    titleRow->addWidget(new TextLabel(EllowmarchL10n::tr(u"·  Please wait a moment"_s, u"·  Bitte kurz warten"_s),
-                                      StepParts::font(12, QFont::Medium), ThemeColor::of(SystemColor::orange)));
+    waitNote_ = new TextLabel(EllowmarchL10n::tr(u"·  Please wait a moment"_s, u"·  Bitte kurz warten"_s),
+                              StepParts::font(12, QFont::Medium), ThemeColor::of(SystemColor::orange));
+    titleRow->addWidget(waitNote_);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     statusDescription_ =
         StepParts::wrappingText({}, StepParts::font(11), ThemeColor::of(Role::textSecondary), Qt::AlignLeft);
-    statusDescription_->setMaximumLineCount(2);
     texts->addWidget(statusDescription_);
     row->addLayout(texts, 1);
 
@@ -86,6 +90,8 @@ QWidget* TestDictationStepView::notReadyBox()
     downloadBar_->setTextVisible(false);
     downloadBar_->setFixedSize(100, 6);
     row->addWidget(downloadBar_, 0, Qt::AlignVCenter);
+    retry_ = new TryAgainButton(12);
+    row->addWidget(retry_, 0, Qt::AlignVCenter);
 
     notReadyBox_ = StepParts::surround(content,
                                        {.fill = ThemeColor::of(SystemColor::orange, 0.08),
@@ -152,21 +158,36 @@ QWidget* TestDictationStepView::practiceArea()
     return area;
 }
 
+// A failed download or load is no wait: the box says why in full and offers to try again.
 void TestDictationStepView::showModelStatus()
 {
     const bool ready = modelStatus_.isReady();
+    const bool failed = modelStatus_.hasFailed();
     notReadyBox_->setVisible(!ready);
     readyBox_->setVisible(ready);
+    spinner_->setVisible(!failed);
+    failureMark_->setVisible(failed);
+    waitNote_->setVisible(!failed);
+    retry_->setVisible(failed);
     statusTitle_->setText(modelStatus_.statusTitle());
     statusDescription_->setText(modelStatus_.statusDescription());
+    statusDescription_->setMaximumLineCount(failed ? 0 : 2);
     const float progress = modelStatus_.downloadProgress();
     downloadBar_->setVisible(progress > 0 && progress < 1);
     downloadBar_->setValue(qRound(progress * 1000));
-    field_->setPlaceholder(
-        ready ? EllowmarchL10n::tr(u"Click here, then hold your dictation key and speak..."_s,
-                                   u"Klicke hier hinein, halte deine Diktier-Taste gedrückt und sprich..."_s)
-              : EllowmarchL10n::tr(u"AI model is being prepared... Please wait a moment."_s,
-                                   u"Das KI-Modell wird noch vorbereitet... Bitte einen kurzen Moment warten."_s));
+    field_->setPlaceholder(placeholder(ready, failed));
+}
+
+QString TestDictationStepView::placeholder(bool ready, bool failed)
+{
+    if (ready)
+        return EllowmarchL10n::tr(u"Click here, then hold your dictation key and speak..."_s,
+                                  u"Klicke hier hinein, halte deine Diktier-Taste gedrückt und sprich..."_s);
+    if (failed)
+        return EllowmarchL10n::tr(u"The speech model is not ready yet. Try again above."_s,
+                                  u"Das Sprachmodell ist noch nicht bereit. Oben erneut versuchen."_s);
+    return EllowmarchL10n::tr(u"AI model is being prepared... Please wait a moment."_s,
+                              u"Das KI-Modell wird noch vorbereitet... Bitte einen kurzen Moment warten."_s);
 }
 
 void TestDictationStepView::showText()
@@ -189,4 +210,9 @@ bool TestDictationStepView::showsDownloadBar() const
 bool TestDictationStepView::showsSuccess() const
 {
     return !success_->isHidden();
+}
+
+bool TestDictationStepView::showsFailure() const
+{
+    return !retry_->isHidden();
 }

@@ -2,6 +2,7 @@
 
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "EllowmarchHub/Services/UpdateManager.h"
 #include "EllowmarchHub/Settings/ApplicationChooser.h"
 #include "EllowmarchHub/Settings/BlacklistSettingsCard.h"
@@ -11,7 +12,6 @@
 #include "EllowmarchHub/Settings/SetupAssistantCard.h"
 #include "EllowmarchHub/Settings/ShortcutsLanguageCard.h"
 #include "EllowmarchHub/Settings/SoftwareUpdateSettingsCard.h"
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
 #include "EllowmarchHub/Settings/SpeechModelCard.h"
 #include "EllowmarchHub/Settings/SupportDiagnosticsCard.h"
 #include "EllowmarchHub/Theme/HubFont.h"

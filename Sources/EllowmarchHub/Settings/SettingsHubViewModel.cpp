@@ -4,7 +4,7 @@
 #include "Base/PreferredLanguages.h"
 #include "Base/Trace.h"
 #include "Base/UserDefaults.h"
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "Platform/ActivationPolicy.h"
 #include "Platform/LoginItem.h"
 #include "SystemIntegration/DefaultTriggerKey.h"

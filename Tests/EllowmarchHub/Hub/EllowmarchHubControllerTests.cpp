@@ -1,4 +1,5 @@
 #include "Base/NotificationCenter.h"
+#include "EllowmarchHub/Components/TryAgainButton.h"
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
 #include "EllowmarchHub/Hub/EllowmarchHubMainView.h"
 #include "EllowmarchHub/Hub/HubSidebar.h"
@@ -204,8 +205,20 @@ TEST_F(EllowmarchHubControllerTest, TheFooterFollowsTheModelsReadinessWithoutReo
     EXPECT_EQ(footer.label().text(), modelStatus.shortStatusLabel());
     EXPECT_EQ(footer.label().color(), ThemeColor::of(SystemColor::orange));
 
+    EXPECT_FALSE(footer.showsFailure());
+
+    // A failure says why below the label and offers to try again, until the next status.
+    modelStatus.update(
+        InferenceStatus::error("Loading failed: The model hub could not be reached (Connection refused)."));
+    EXPECT_EQ(footer.label().text(), "Error");
+    ASSERT_TRUE(footer.showsFailure());
+    EXPECT_EQ(footer.reason().text(), "Loading failed: The model hub could not be reached (Connection refused).");
+    footer.retryButton().click();
+    EXPECT_EQ(speechEngine.calls, QStringList{"retry"});
+
     modelStatus.update(InferenceStatus::ready("base"));
     EXPECT_TRUE(footer.showsReady());
+    EXPECT_FALSE(footer.showsFailure());
     EXPECT_EQ(footer.label().text(), QString::fromUtf8("Apple Neural Engine · 100% Local"));
     EXPECT_EQ(footer.label().color(), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
 }

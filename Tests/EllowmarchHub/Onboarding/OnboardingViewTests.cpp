@@ -3,6 +3,7 @@
 #include "Base/UserDefaults.h"
 #include "EllowmarchHub/Components/KeycapBadge.h"
 #include "EllowmarchHub/Components/LuxuryPrimaryButton.h"
+#include "EllowmarchHub/Components/TryAgainButton.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Onboarding/LanguageCard.h"
@@ -20,6 +21,7 @@
 #include "EllowmarchHub/Onboarding/TriggerKeyCard.h"
 #include "EllowmarchHub/Onboarding/TriggerKeyStepView.h"
 #include "EllowmarchHub/Onboarding/WelcomeStepView.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
@@ -52,8 +54,19 @@ protected:
         ModelStatus() = default;
     };
 
+    // Counts the tries the views ask for.
+    class SpeechEngine : public SpeechEngineControl {
+    public:
+        void setLanguage(const TranscriptionLanguage&) override {}
+        void setMode(TranscriptionMode) override {}
+        void prepareModel(WhisperModelVariant) override {}
+        void retryModel() override { ++retries; }
+        int retries = 0;
+    };
+
     OnboardingViewTest()
     {
+        SpeechEngineControl::setShared(&speechEngine);
         PreferredLanguages::setOverride(QStringList{"en-US", "de-DE"});
         WhisperEngine::Environment environment;
         environment.modelsFolder = folder.filePath("models");
@@ -68,6 +81,7 @@ protected:
         DefaultTriggerKey::setShared(nullptr);
         WhisperEngine::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
+        SpeechEngineControl::setShared(nullptr);
     }
 
     // A new wizard, shown as its window shows it.
@@ -109,6 +123,7 @@ protected:
     FakeMicrophoneAccess microphone;
     FakeSystemSettings systemSettings;
     ModelStatus modelStatus;
+    SpeechEngine speechEngine;
     int finishes = 0;
     std::optional<OnboardingView> view;
 };
@@ -344,11 +359,12 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)
         std::optional<InferenceStatus> status;
         bool ready;
         bool downloadBar;
+        bool failed = false;
     };
     const Case cases[] = {
         {"nothing reported", std::nullopt, false, false},
         {"downloading", InferenceStatus::downloading(0.4f, "base"), false, true},
-        {"error keeps the fraction", InferenceStatus::error("disk full"), false, true},
+        {"error keeps the fraction", InferenceStatus::error("disk full"), false, true, true},
         {"downloaded", InferenceStatus::downloading(1.0f, "base"), false, false},
         {"loading", InferenceStatus::loading("base"), false, false},
         {"ready", InferenceStatus::ready("base"), true, false},
@@ -363,11 +379,42 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)
             modelStatus.update(*c.status);
         EXPECT_EQ(test.showsReadyBox(), c.ready);
         EXPECT_EQ(test.showsDownloadBar(), c.downloadBar);
+        EXPECT_EQ(test.showsFailure(), c.failed);
         EXPECT_EQ(test.practiceField().placeholder(), c.ready ? "Click here, then hold your dictation key and speak..."
-                                                              : "AI model is being prepared... Please wait a moment.");
+                                                      : c.failed
+                                                          ? "The speech model is not ready yet. Try again above."
+                                                          : "AI model is being prepared... Please wait a moment.");
         EXPECT_EQ(static_cast<const ModelStatusBadge&>(view->header().badge()).text(),
                   c.ready ? "100% Offline (ANE)" : modelStatus.shortStatusLabel());
     }
+}
+
+// A failed download or load is no wait: the step says why, without cutting it off, and
+// tries again on request until the model is ready.
+TEST_F(OnboardingViewTest, TheTestStepSaysWhyTheModelFailedAndTriesAgain)
+{
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
+    open();
+    goTo(5);
+    auto& test = step<TestDictationStepView>();
+    const QString reason = "Ladefehler: Der Modell-Hub ist nicht erreichbar (Rechner huggingface.co wurde nicht "
+                           "gefunden). Bitte die Verbindung prüfen und es noch einmal versuchen, sobald sie steht.";
+    modelStatus.update(InferenceStatus::error(reason));
+    ASSERT_TRUE(test.showsFailure());
+    const TextLabel& description = test.statusDescription();
+    EXPECT_EQ(description.text(), reason);
+    // The layouts grow the box over a few passes of the event loop.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return description.height() >= description.heightForWidth(description.width()); }, 1000))
+        << "the reason is cut off";
+    EXPECT_EQ(test.retryButton().text(), "Erneut versuchen");
+
+    test.retryButton().click();
+    EXPECT_EQ(speechEngine.retries, 1);
+    modelStatus.update(InferenceStatus::downloading(0, "Lade Modell..."));
+    EXPECT_FALSE(test.showsFailure());
+    modelStatus.update(InferenceStatus::ready("base"));
+    EXPECT_TRUE(test.showsReadyBox());
 }
 
 TEST_F(OnboardingViewTest, TheTestStepTakesDictationsOnlyWhileItIsShown)

@@ -2,8 +2,8 @@
 #include "Base/PreferredLanguages.h"
 #include "Base/Trace.h"
 #include "Base/UserDefaults.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "EllowmarchHub/Settings/SettingsHubViewModel.h"
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
 #include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeLoginItem.h"
@@ -28,6 +28,7 @@ public:
     void setLanguage(const TranscriptionLanguage& language) override { calls << "language " + language.rawValue(); }
     void setMode(TranscriptionMode mode) override { calls << "mode " + mode.rawValue(); }
     void prepareModel(WhisperModelVariant variant) override { calls << "prepare " + variant.rawValue(); }
+    void retryModel() override { calls << "retry"; }
     QStringList calls;
 };
 

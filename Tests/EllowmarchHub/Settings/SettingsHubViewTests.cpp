@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
 #include "EllowmarchHub/Kit/ToggleSwitch.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "EllowmarchHub/Services/UpdateManager.h"
 #include "EllowmarchHub/Settings/BlacklistSettingsCard.h"
 #include "EllowmarchHub/Settings/BlacklistViewModel.h"
@@ -15,7 +16,6 @@
 #include "EllowmarchHub/Settings/ShortcutRecorderViewModel.h"
 #include "EllowmarchHub/Settings/ShortcutsLanguageCard.h"
 #include "EllowmarchHub/Settings/SoftwareUpdateSettingsCard.h"
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
 #include "EllowmarchHub/Settings/SpeechModelCard.h"
 #include "EllowmarchHub/Settings/SupportDiagnosticsCard.h"
 #include "EllowmarchHub/Theme/ThemedWindow.h"
@@ -51,6 +51,7 @@ public:
     void setLanguage(const TranscriptionLanguage& language) override { calls << language.rawValue(); }
     void setMode(TranscriptionMode mode) override { calls << mode.rawValue(); }
     void prepareModel(WhisperModelVariant variant) override { calls << variant.rawValue(); }
+    void retryModel() override { calls << "retry"; }
     QStringList calls;
 };
 

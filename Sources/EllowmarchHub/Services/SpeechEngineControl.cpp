@@ -1,8 +1,9 @@
-#include "EllowmarchHub/Settings/SpeechEngineControl.h"
+#include "EllowmarchHub/Services/SpeechEngineControl.h"
 
 #include "Base/Async.h"
 #include "Base/SharedInstance.h"
 #include "Base/Task.h"
+#include "Base/UserDefaults.h"
 #include "LocalInference/WhisperEngine.h"
 
 namespace {
@@ -31,11 +32,13 @@ public:
     {
         Task<>::run([variant]() -> Async<> {
             try {
-                co_await WhisperEngine::shared().prepareModel(variant);
+                co_await WhisperEngine::shared().prepareChosenModel(variant);
             } catch (...) {
             }
         });
     }
+
+    void retryModel() override { prepareModel(WhisperModelVariant::chosen(UserDefaults::standard())); }
 };
 
 } // namespace
