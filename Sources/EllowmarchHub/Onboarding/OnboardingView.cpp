@@ -138,9 +138,9 @@ void OnboardingView::showStep(int step)
     back_->setVisible(OnboardingSteps::showsBackButton(step));
     continue_->setVisible(!OnboardingSteps::showsFinishButton(step));
     finish_->setVisible(OnboardingSteps::showsFinishButton(step));
-    // The way on keeps the keyboard, so Space goes on through the steps.
-    if (continue_->isVisible())
-        continue_->setFocus(Qt::OtherFocusReason);
+    // The way on keeps the keyboard, so Space goes on through the steps and launches at the
+    // last; the keyboard never falls to whatever the step shows first.
+    (continue_->isVisible() ? continue_ : finish_)->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::showEvent(QShowEvent* event)

@@ -394,13 +394,14 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)
 TEST_F(OnboardingViewTest, TheTestStepSaysWhyTheModelFailedAndTriesAgain)
 {
     PreferredLanguages::setOverride(QStringList{"de-DE"});
-    open();
-    goTo(5);
-    auto& test = step<TestDictationStepView>();
     const QString reason = "Ladefehler: Der Modell-Hub ist nicht erreichbar (Rechner huggingface.co wurde nicht "
                            "gefunden). Bitte die Verbindung prüfen und es noch einmal versuchen, sobald sie steht.";
     modelStatus.update(InferenceStatus::error(reason));
+    open();
+    goTo(5);
+    auto& test = step<TestDictationStepView>();
     ASSERT_TRUE(test.showsFailure());
+    EXPECT_EQ(view->focusWidget(), &view->finishButton()) << "the keyboard fell to the step";
     const TextLabel& description = test.statusDescription();
     EXPECT_EQ(description.text(), reason);
     // The layouts grow the box over a few passes of the event loop.
