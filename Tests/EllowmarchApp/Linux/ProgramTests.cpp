@@ -209,6 +209,39 @@ TEST_F(EllowmarchProgramTrayTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     expectCleanExit(program);
 }
 
+// The speech model's hub cannot be reached: the tray menu says why, and its item that tries
+// again starts another preparation.
+TEST_F(EllowmarchProgramTrayTest, TheTrayMenuSaysWhyTheModelFailedAndTriesAgain)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        environment.insert(folder, home.filePath(folder));
+    QProcess program;
+    ASSERT_TRUE(start(program, home, environment)) << "no tray icon was registered";
+    const auto failureShown = [&] {
+        const std::map<QString, int> idsByLabel = menuItems();
+        return std::any_of(idsByLabel.begin(), idsByLabel.end(), [](const auto& item) {
+            return item.first.startsWith("Loading failed: The model hub could not be reached (");
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(failureShown, 10000)) << "no reason in the tray menu";
+    EXPECT_TRUE(menuItems().contains("Whisper · Error"));
+
+    const QString logPath = home.filePath("XDG_STATE_HOME") + "/Ellowmarch/Ellowmarch.log";
+    const auto attempts = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(log.readAll()).count("Starte Vorbereitung")) : 0;
+    };
+    const int before = attempts();
+    EXPECT_GE(before, 1);
+    click("Try Again");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return attempts() > before; }, 10000)) << "no new attempt";
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    expectCleanExit(program);
+}
+
 // A first launch: the onboarding opens and the hub does not, until the tray menu asks for it.
 TEST_F(EllowmarchProgramTrayTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensTheHubAndTheScratchpad)
 {
