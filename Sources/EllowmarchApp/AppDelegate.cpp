@@ -6,6 +6,7 @@
 #include "EllowmarchApp/PreferencesManager.h"
 #include "EllowmarchApp/ProgramWindows.h"
 #include "EllowmarchApp/QuitShortcutFilter.h"
+#include "EllowmarchApp/Routing/UrlRouter.h"
 #include "EllowmarchApp/StatusItem.h"
 #include "EllowmarchApp/StatusMenu.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
@@ -64,7 +65,9 @@ void AppDelegate::applicationDidFinishLaunching()
     dictation_->setupGlobalScratchpadHotkey();
     dictation_->setupModelLifecycle();
     dictation_->setupHUDCallbacks();
-    if (windows_->isOnboardingCompleted())
+    if (launchedToDictate())
+        logger_.info(QStringLiteral("Start für ein Diktat per URL: kein Fenster wird geöffnet."));
+    else if (windows_->isOnboardingCompleted())
         windows_->showHistory();
     else
         windows_->showOnboardingIfNeeded(true);
@@ -89,6 +92,14 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::handleGetURLEvent(const QString& url)
 {
     menuCommands_->handleGetURLEvent(url);
+}
+
+// A launch for a URL that dictates raises no window: the dictation's target stays the
+// application the user was in, instead of the program's own window that would take the text.
+bool AppDelegate::launchedToDictate()
+{
+    const std::optional<UrlCommand> command = UrlRouter::route(UrlEvents::shared().launchUrl());
+    return command && command->action == UrlCommand::Action::toggleDictation;
 }
 
 // Ctrl+Q in the windows that have no menu bar with a Quit item.

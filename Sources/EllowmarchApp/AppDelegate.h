@@ -80,6 +80,7 @@ private:
     void setupLocalShortcutMonitor();
     void setupUrlHandling();
     void setupStatusItem();
+    static bool launchedToDictate();
 
     Logger logger_{QStringLiteral("AppDelegate")};
     PreferencesManager& preferences_;

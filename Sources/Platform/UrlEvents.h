@@ -19,6 +19,9 @@ public:
     virtual void setUrlHandler(UrlHandler handler) = 0;
     // Called when the program is started again without a URL. Replaces the previous handler.
     virtual void setReopenHandler(ReopenHandler handler) = 0;
+    // The URL this launch of the program was started with, as it was handed over; empty for
+    // none. It reaches the URL handler as well.
+    virtual QString launchUrl() const = 0;
 
     static UrlEvents& shared();
     static void setShared(UrlEvents* events);

@@ -129,6 +129,32 @@ TEST_F(AppDelegateTest, TerminationStopsTheKeyWatchAndTakesOffOnlyARegisteredHot
     EXPECT_TRUE(hotKeySystem_->active().empty());
 }
 
+// Started for a URL, the program shows the window it shows at any start, except for a URL
+// that dictates: then no window takes the dictation's text from the application in front.
+TEST_F(AppDelegateTest, AStartForAUrlThatDictatesRaisesNoWindow)
+{
+    const struct {
+        const char* url;
+        bool completed;
+        QStringList windows;
+    } cases[] = {
+        {"ellowmarch://toggle", true, {}},
+        {"ellowmarch://TOGGLE?x=1", false, {}},
+        {"ellowmarch://hub?tab=settings", true, {"history", "hub settings"}},
+        {"ellowmarch://scratchpad", false, {"onboarding 1", "scratchpad"}},
+        {"mailto:someone", true, {"history"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        onboardingCompleted_ = c.completed;
+        urlEvents_.setLaunchUrl(QString::fromLatin1(c.url));
+        launch();
+        urlEvents_.open(QString::fromLatin1(c.url));
+        EXPECT_EQ(windows_->requests, c.windows);
+        delegate_.reset();
+    }
+}
+
 TEST_F(AppDelegateTest, UrlsAndReopenRequestsReachTheWindows)
 {
     onboardingCompleted_ = true;

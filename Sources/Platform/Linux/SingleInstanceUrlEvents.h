@@ -38,6 +38,7 @@ public:
 
     void setUrlHandler(UrlHandler handler) override;
     void setReopenHandler(ReopenHandler handler) override;
+    QString launchUrl() const override { return launchUrl_; }
 
     // The socket in the user's runtime folder; empty when there is none.
     static QString defaultSocketPath();

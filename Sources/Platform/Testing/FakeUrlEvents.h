@@ -11,6 +11,9 @@ public:
 
     void setUrlHandler(UrlHandler handler) override;
     void setReopenHandler(ReopenHandler handler) override;
+    QString launchUrl() const override { return launchUrl_; }
+    // As if the program had been started with this URL; the test still opens it.
+    void setLaunchUrl(QString url) { launchUrl_ = std::move(url); }
 
     // False when no handler is installed.
     bool open(const QString& url);
@@ -19,4 +22,5 @@ public:
 private:
     UrlHandler urlHandler_;
     ReopenHandler reopenHandler_;
+    QString launchUrl_;
 };

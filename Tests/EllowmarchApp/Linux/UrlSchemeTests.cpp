@@ -1,4 +1,8 @@
+#include "Base/UserDefaults.h"
 #include "PrivateSessionBus.h"
+#include "Support/Linux/ProgramWindowsOnScreen.h"
+#include "Support/Linux/TargetWindow.h"
+#include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+namespace Screen = ProgramWindowsOnScreen;
 
 // The program's surroundings for one test: its own session bus and its own runtime, state,
 // settings and data folders, so its single-instance socket, log and desktop entries meet
@@ -113,6 +119,29 @@ TEST(UrlScheme, XdgOpenReachesTheRunningProgramThroughTheInstalledDesktopEntry)
     EXPECT_EQ(open.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(home.logged(urlReceived), 1, 10000);
     endCleanly(first);
+}
+
+// xdg-open ellowmarch://toggle while the program is not running starts it for that dictation:
+// it raises no window of its own, so the field in front keeps the keyboard and is where the
+// text goes, not the program's own window.
+TEST(UrlScheme, AStartForTheToggleUrlRaisesNoWindowAndLeavesTheFieldInFront)
+{
+    ProgramHome home;
+    UserDefaults settings(home.path("config") + QStringLiteral("/Ellowmarch/settings.json"));
+    settings.setBool(SettingsKeys::onboardingCompleted, true);
+    settings.setBool(SettingsKeys::soundFeedback, false);
+    TargetWindow target;
+    target.command(QStringLiteral("plain"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen::focusedProcess() == target.processId(); }, 5000));
+
+    QProcess started;
+    home.start(started, program, {QStringLiteral("ellowmarch://toggle")});
+    QTRY_COMPARE_WITH_TIMEOUT(home.logged(QStringLiteral("Aufnahme gestartet")), 1, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen::panelShows(started.processId()); }, 5000))
+        << "no status panel for the dictation";
+    EXPECT_TRUE(Screen::shown(started.processId()).empty()) << "a window of the program opened";
+    EXPECT_EQ(Screen::focusedProcess(), target.processId());
+    endCleanly(started);
 }
 
 // A dictation started by URL plays the start sound and opens the microphone; the program ends
