@@ -78,6 +78,7 @@ bool expectedFailure(const MediaDecodingError& error)
     using Kind = MediaDecodingError::Kind;
     switch (error.kind()) {
     case Kind::unreadable: return !error.message().isEmpty();
+    case Kind::unsupported:
     case Kind::noAudio:
     case Kind::converterUnavailable:
     case Kind::conversionFailed:
