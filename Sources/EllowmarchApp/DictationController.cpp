@@ -69,8 +69,8 @@ DictationController::DictationController(ShortcutManager& shortcutManager, Audio
       llmPostProcessor_(llmPostProcessor),
       preferences_(preferences),
       windows_(windows),
-      currentModelStatusText_(EllowmarchL10n::tr(QStringLiteral("Whisper Small · Ready (ANE)"),
-                                                 QStringLiteral("Whisper Small · Bereit (ANE)")))
+      currentModelStatusText_(EllowmarchL10n::tr(QStringLiteral("Whisper Small · Ready (CPU)"),
+                                                 QStringLiteral("Whisper Small · Bereit (CPU)")))
 {
 }
 
@@ -308,7 +308,7 @@ Async<> DictationController::handlePushToTalkStop()
         co_return;
     }
     const double duration = double(trimmed.size()) / sampleRate;
-    Trace::line(QStringLiteral("Audio-Aufnahme beendet (%1 Samples). Starte ANE-Transkription "
+    Trace::line(QStringLiteral("Audio-Aufnahme beendet (%1 Samples). Starte CPU-Transkription "
                                "(Sprache: %2)...")
                     .arg(trimmed.size())
                     .arg(whisperEngine_.currentLanguage().rawValue()));
@@ -532,14 +532,14 @@ QString DictationController::modelStatusText(const InferenceStatus& status)
                                   QStringLiteral("Whisper · Lade (%1%)...").arg(percent));
     }
     if (status.as<InferenceStatus::Loading>())
-        return EllowmarchL10n::tr(QStringLiteral("Whisper · Initializing ANE..."),
-                                  QStringLiteral("Whisper · Initialisiere ANE..."));
+        return EllowmarchL10n::tr(QStringLiteral("Whisper · Initializing model..."),
+                                  QStringLiteral("Whisper · Initialisiere Modell..."));
     if (const auto* ready = status.as<InferenceStatus::Ready>()) {
         const QString name = ready->modelName.contains(QLatin1String("turbo"))   ? QStringLiteral("Large-v3-Turbo")
                              : ready->modelName.contains(QLatin1String("small")) ? QStringLiteral("Small")
                                                                                  : QStringLiteral("Base");
-        return EllowmarchL10n::tr(QStringLiteral("Whisper %1 · Ready (ANE)").arg(name),
-                                  QStringLiteral("Whisper %1 · Bereit (ANE)").arg(name));
+        return EllowmarchL10n::tr(QStringLiteral("Whisper %1 · Ready (CPU)").arg(name),
+                                  QStringLiteral("Whisper %1 · Bereit (CPU)").arg(name));
     }
     if (status.as<InferenceStatus::Error>())
         return EllowmarchL10n::tr(QStringLiteral("Whisper · Error"), QStringLiteral("Whisper · Fehler"));

@@ -38,9 +38,8 @@ ModelStatusManager& ModelStatusManager::shared()
 
 ModelStatusManager::ModelStatusManager()
     : statusTitle_(EllowmarchL10n::tr(QStringLiteral("AI Model Loading"), QString::fromUtf8("KI-Modell lädt"))),
-      statusDescription_(
-          EllowmarchL10n::tr(QStringLiteral("Preparing model for the Apple Neural Engine (ANE)..."),
-                             QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet..."))),
+      statusDescription_(EllowmarchL10n::tr(QStringLiteral("Preparing model for the CPU..."),
+                                            QString::fromUtf8("Das Modell wird für die CPU vorbereitet..."))),
       shortStatusLabel_(EllowmarchL10n::tr(QStringLiteral("Initializing..."), QStringLiteral("Initialisiere...")))
 {
 }
@@ -84,16 +83,15 @@ void ModelStatusManager::showLoading(const InferenceStatus::Loading& loading)
     write(isReady_, false, &ModelStatusManager::isReadyChanged);
     write(downloadProgress_, 1.0f, &ModelStatusManager::downloadProgressChanged);
     write(statusTitle_,
-          EllowmarchL10n::tr(QStringLiteral("Apple Neural Engine (ANE) Initialization"),
-                             QStringLiteral("Apple Neural Engine (ANE) Initialisierung")),
+          EllowmarchL10n::tr(QStringLiteral("Model Initialization (CPU)"),
+                             QStringLiteral("Modell-Initialisierung (CPU)")),
           &ModelStatusManager::statusTitleChanged);
-    const QString compiling = EllowmarchL10n::tr(
-        QStringLiteral("Compiling model on the Apple Neural Engine..."),
-        QStringLiteral("Das Modell wird auf der Apple Neural Engine kompiliert und vorkompiliert..."));
+    const QString compiling = EllowmarchL10n::tr(QStringLiteral("Loading model into memory..."),
+                                                 QStringLiteral("Das Modell wird in den Arbeitsspeicher geladen..."));
     write(statusDescription_, loading.label.isEmpty() ? compiling : loading.label,
           &ModelStatusManager::statusDescriptionChanged);
     write(shortStatusLabel_,
-          EllowmarchL10n::tr(QStringLiteral("Initializing ANE..."), QStringLiteral("Initialisiere ANE...")),
+          EllowmarchL10n::tr(QStringLiteral("Initializing model..."), QStringLiteral("Initialisiere Modell...")),
           &ModelStatusManager::shortStatusLabelChanged);
 }
 
@@ -102,17 +100,14 @@ void ModelStatusManager::showReady(const InferenceStatus::Ready& ready)
     const QString name = readyModelName(ready.modelName);
     write(isReady_, true, &ModelStatusManager::isReadyChanged);
     write(downloadProgress_, 1.0f, &ModelStatusManager::downloadProgressChanged);
-    write(statusTitle_,
-          name
-              + EllowmarchL10n::tr(QStringLiteral(" Ready (Apple Neural Engine)"),
-                                   QStringLiteral(" bereit (Apple Neural Engine)")),
+    write(statusTitle_, name + EllowmarchL10n::tr(QStringLiteral(" Ready (CPU)"), QStringLiteral(" bereit (CPU)")),
           &ModelStatusManager::statusTitleChanged);
     write(statusDescription_,
           EllowmarchL10n::tr(
-              QStringLiteral("AI model is fully loaded on the Apple Neural Engine, transcribing with imperceptible "
+              QStringLiteral("AI model is fully loaded into memory, transcribing on the CPU with imperceptible "
                              "latency."),
-              QString::fromUtf8("Das KI-Modell ist vollständig auf der Apple Neural Engine geladen und transkribiert "
-                                "mit unmerklicher Latenz.")),
+              QString::fromUtf8("Das KI-Modell ist vollständig in den Arbeitsspeicher geladen und transkribiert "
+                                "auf der CPU mit unmerklicher Latenz.")),
           &ModelStatusManager::statusDescriptionChanged);
     write(shortStatusLabel_, name + EllowmarchL10n::tr(QStringLiteral(" Ready"), QStringLiteral(" bereit")),
           &ModelStatusManager::shortStatusLabelChanged);

@@ -292,9 +292,9 @@ Async<std::shared_ptr<const WhisperRecognizer>> WhisperEngine::executeModelLoad(
     else
         co_await download(targetVariant);
 
-    updateStatus(InferenceStatus::loading(EllowmarchL10n::tr(QStringLiteral("Initializing Apple Neural Engine..."),
-                                                             QStringLiteral("Initialisiere Apple Neural Engine..."))));
-    Trace::line(QStringLiteral("Lade Modell auf Apple Neural Engine (ANE)..."));
+    updateStatus(InferenceStatus::loading(EllowmarchL10n::tr(QStringLiteral("Loading model into memory..."),
+                                                             QStringLiteral("Lade Modell in den Arbeitsspeicher..."))));
+    Trace::line(QStringLiteral("Lade Modell in den Arbeitsspeicher..."));
     try {
         co_return co_await createRecognizer(modelFile(targetVariant));
     } catch (const SpeechRecognizer::SpeechRecognizerError&) {
@@ -420,7 +420,7 @@ Async<TranscriptionOutput> WhisperEngine::transcribeWithLanguage(std::vector<flo
     if (language.isAuto() && duration <= AutoLanguageResolver::shortRecordingSeconds)
         decodingLanguage = co_await resolveLanguage(recognizer, samples, duration);
 
-    Trace::line(QStringLiteral("Starte Inferenz auf der Neural Engine: %1s Audio (Sprache: %2)...")
+    Trace::line(QStringLiteral("Starte Inferenz auf der CPU: %1s Audio (Sprache: %2)...")
                     .arg(duration, 0, 'f', 2)
                     .arg(language.rawValue()));
     const double start = monotonicSeconds();
@@ -453,7 +453,7 @@ Async<TranscriptionOutput> WhisperEngine::transcribeWithLanguage(std::vector<flo
         if (TranscriptionLanguage::supportedCodes().contains(reported))
             languageCode = reported;
     }
-    Trace::sensitive(QStringLiteral("ANE-Transkription in %1ms abgeschlossen (Sprache: %2): '%3'")
+    Trace::sensitive(QStringLiteral("CPU-Transkription in %1ms abgeschlossen (Sprache: %2): '%3'")
                          .arg(elapsedMs, 0, 'f', 1)
                          .arg(languageCode.value_or(QStringLiteral("unbekannt")), text));
     co_return TranscriptionOutput{text, languageCode, encoderSeconds, decoderSeconds};

@@ -8,14 +8,14 @@ QString WhisperModelVariant::displayName() const
 {
     switch (value()) {
     case largeV3Turbo:
-        return EllowmarchL10n::tr(QStringLiteral("Large-v3-Turbo (Highest accuracy, ~950MB)"),
-                                  QString::fromUtf8("Large-v3-Turbo (Höchste Genauigkeit, ~950MB)"));
+        return EllowmarchL10n::tr(QStringLiteral("Large-v3-Turbo (Highest accuracy, ~874MB)"),
+                                  QString::fromUtf8("Large-v3-Turbo (Höchste Genauigkeit, ~874MB)"));
     case small:
-        return EllowmarchL10n::tr(QStringLiteral("Small (Well balanced, ~216MB)"),
-                                  QStringLiteral("Small (Sehr ausgewogen, ~216MB)"));
+        return EllowmarchL10n::tr(QStringLiteral("Small (Well balanced, ~264MB)"),
+                                  QStringLiteral("Small (Sehr ausgewogen, ~264MB)"));
     case base:
-        return EllowmarchL10n::tr(QStringLiteral("Base (Ultra fast, ~140MB)"),
-                                  QStringLiteral("Base (Ultraschnell, ~140MB)"));
+        return EllowmarchL10n::tr(QStringLiteral("Base (Ultra fast, ~148MB)"),
+                                  QStringLiteral("Base (Ultraschnell, ~148MB)"));
     }
     return {};
 }

@@ -125,8 +125,8 @@ QString CustomShortcutModel::ValidationIssue::message() const
             u"Bitte mindestens ⌃, ⌥ oder ⌘ verwenden. Shift allein würde das Tippen von Großbuchstaben blockieren."_s);
     case reservedSystemShortcut:
         return EllowmarchL10n::tr(
-            u"This shortcut is reserved by macOS (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Space, ⌘Tab). Choose a different one."_s,
-            u"Dieses Tastenkürzel ist von macOS reserviert (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Leertaste, ⌘Tab). Bitte ein anderes wählen."_s);
+            u"This shortcut is reserved for standard commands (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Space, ⌘Tab). Choose a different one."_s,
+            u"Dieses Tastenkürzel ist für Standardbefehle reserviert (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Leertaste, ⌘Tab). Bitte ein anderes wählen."_s);
     }
     return {};
 }

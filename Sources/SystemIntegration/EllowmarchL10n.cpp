@@ -33,7 +33,7 @@ QString language() { return tr(u"Language"_s, u"Sprache"_s); }
 QString whisperModel() { return tr(u"Whisper Model"_s, u"Whisper-Modell"_s); }
 QString centerHUD() { return tr(u"Center HUD Position"_s, u"HUD-Position zentrieren"_s); }
 QString setupAssistant() { return tr(u"Setup Assistant..."_s, u"Setup-Assistent..."_s); }
-QString showInDock() { return tr(u"Show in Dock"_s, u"Im Dock anzeigen"_s); }
+QString showInDock() { return tr(u"Show in Taskbar"_s, u"In der Taskleiste anzeigen"_s); }
 QString quit() { return tr(u"Quit Ellowmarch"_s, u"Ellowmarch beenden"_s); }
 QString about() { return tr(u"About Ellowmarch"_s, u"\u00DCber Ellowmarch"_s); }
 QString services() { return tr(u"Services"_s, u"Dienste"_s); }
@@ -114,13 +114,12 @@ QString gotIt() { return tr(u"Got it"_s, u"Verstanden"_s); }
 QString accessibilityRequiredTitle() { return tr(u"Accessibility: Permission Required"_s, u"Bedienungshilfen: Berechtigung erforderlich"_s); }
 QString accessibilityRequiredText()
 {
-    return tr(u"macOS requires accessibility permission to detect global push-to-talk shortcuts outside the app.\n\n"
-              u"Please enable 'Ellowmarch' in System Settings > Privacy & Security > Accessibility."_s,
-              u"macOS verlangt die Freigabe der Bedienungshilfen, um Tastendr\u00FCcke (wie die Fn-Taste) global "
-              u"au\u00DFerhalb der App zu erfassen.\n\nBitte aktiviere 'Ellowmarch' (oder dein Terminal) in den "
-              u"Systemeinstellungen."_s);
+    return tr(u"Ellowmarch needs an X11 session with the XInput 2 extension to detect global push-to-talk shortcuts "
+              u"outside the app.\n\nPlease log in to an X11 session (not Wayland)."_s,
+              u"Ellowmarch braucht eine X11-Sitzung mit der XInput-2-Erweiterung, um Tastendr\u00FCcke global "
+              u"au\u00DFerhalb der App zu erfassen.\n\nBitte melde dich in einer X11-Sitzung an (nicht Wayland)."_s);
 }
-QString openSystemSettings() { return tr(u"Open System Settings"_s, u"Systemeinstellungen \u00F6ffnen"_s); }
+QString openSystemSettings() { return tr(u"Open Settings"_s, u"Einstellungen \u00F6ffnen"_s); }
 QString cancel() { return tr(u"Cancel"_s, u"Abbrechen"_s); }
 QString hudCentered() { return tr(u"HUD centered"_s, u"HUD zentriert"_s); }
 } // namespace Alerts

@@ -21,8 +21,8 @@ QString ShortcutError::errorDescription() const
                + detail_;
     case Kind::permissionDenied:
         return EllowmarchL10n::tr(
-            QStringLiteral("Accessibility access denied. Please enable it in System Settings."),
-            QStringLiteral("Zugriff auf Bedienungshilfen verweigert. Bitte in den Systemeinstellungen aktivieren."));
+            QStringLiteral("Keyboard access denied. Ellowmarch needs an X11 session with XInput 2."),
+            QStringLiteral("Tastaturzugriff verweigert. Ellowmarch braucht eine X11-Sitzung mit XInput 2."));
     }
     return {};
 }

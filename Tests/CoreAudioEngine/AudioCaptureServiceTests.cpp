@@ -180,7 +180,7 @@ TEST_F(AudioCapture, FailedStartsLeaveTheServiceIdleAndCanBeRetried)
         EXPECT_EQ(error.code(), Code::engineStartFailed);
         EXPECT_EQ(error.localizedDescription(), "The audio engine could not be started: Connection refused");
         PreferredLanguages::setOverride(QStringList{"de-DE"});
-        EXPECT_EQ(error.localizedDescription(), "AVAudioEngine konnte nicht gestartet werden: Connection refused");
+        EXPECT_EQ(error.localizedDescription(), "Die Audio-Engine konnte nicht gestartet werden: Connection refused");
     }
     EXPECT_FALSE(service->isRecording());
     EXPECT_FALSE(input->hasTap());

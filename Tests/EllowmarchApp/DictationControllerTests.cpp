@@ -58,7 +58,7 @@ TEST_F(Dictation, ADictationIsTranscribedCleanedRecordedAndInsertedAtTheCursor)
     // The engine's own lines about its inference are left out.
     EXPECT_EQ(
         traces_.filter(QRegularExpression("Aufnahme beendet|Rohtext|Endergebnis|Injektion|injiziert")),
-        QStringList({"[Ellowmarch] Audio-Aufnahme beendet (16000 Samples). Starte ANE-Transkription (Sprache: auto)...",
+        QStringList({"[Ellowmarch] Audio-Aufnahme beendet (16000 Samples). Starte CPU-Transkription (Sprache: auto)...",
                      "[Ellowmarch] Whisper Rohtext (en): 'hello world'", "[Ellowmarch] Endergebnis: 'Hello world'",
                      "[Ellowmarch] Führe Text-Injektion in 'Editor' durch...",
                      "[Ellowmarch] Text erfolgreich injiziert!"}));
@@ -441,11 +441,11 @@ TEST_F(Dictation, TheModelStatusLineReadsEachStatusInBothLanguages)
         QString german;
     } cases[] = {
         {InferenceStatus::downloading(0.429f, "x"), "Whisper · Loading (42%)...", "Whisper · Lade (42%)..."},
-        {InferenceStatus::loading("x"), "Whisper · Initializing ANE...", "Whisper · Initialisiere ANE..."},
-        {InferenceStatus::ready("openai_whisper-large-v3_turbo"), "Whisper Large-v3-Turbo · Ready (ANE)",
-         "Whisper Large-v3-Turbo · Bereit (ANE)"},
-        {InferenceStatus::ready("openai_whisper-small"), "Whisper Small · Ready (ANE)", "Whisper Small · Bereit (ANE)"},
-        {InferenceStatus::ready("openai_whisper-base"), "Whisper Base · Ready (ANE)", "Whisper Base · Bereit (ANE)"},
+        {InferenceStatus::loading("x"), "Whisper · Initializing model...", "Whisper · Initialisiere Modell..."},
+        {InferenceStatus::ready("openai_whisper-large-v3_turbo"), "Whisper Large-v3-Turbo · Ready (CPU)",
+         "Whisper Large-v3-Turbo · Bereit (CPU)"},
+        {InferenceStatus::ready("openai_whisper-small"), "Whisper Small · Ready (CPU)", "Whisper Small · Bereit (CPU)"},
+        {InferenceStatus::ready("openai_whisper-base"), "Whisper Base · Ready (CPU)", "Whisper Base · Bereit (CPU)"},
         {InferenceStatus::error("broken"), "Whisper · Error", "Whisper · Fehler"},
         {InferenceStatus::uninitialized(), "Whisper · Not loaded", "Whisper · Nicht geladen"},
     };
@@ -474,7 +474,7 @@ TEST_F(Dictation, StatusReportsReachThePanelOnlyWhileADictationIsProcessed)
     controller_->handleModelStatusUpdate(InferenceStatus::error("Model damaged"));
     EXPECT_EQ(hudStates().mid(hudStates().size() - 2),
               QStringList({"processing: Initializing...", "error: Model damaged"}));
-    EXPECT_EQ(lines, QStringList({"Whisper · Loading (50%)...", "Whisper · Initializing ANE...", "Whisper · Error"}));
+    EXPECT_EQ(lines, QStringList({"Whisper · Loading (50%)...", "Whisper · Initializing model...", "Whisper · Error"}));
     scheduler_.runAll();
     EXPECT_FALSE(hudOnScreen()) << "the error's reset still hides the panel";
 }
@@ -610,7 +610,7 @@ TEST_F(DictationWithoutModel, TheHudFollowsTheModelDownloadAndTheDictationStillG
     EXPECT_EQ(states[1], "processing: Loading model...");
     EXPECT_FALSE(states.filter(QRegularExpression(R"(^processing: Loading model \(\d+%\)\.\.\.$)")).isEmpty())
         << states.join(" | ").toStdString();
-    EXPECT_EQ(controller_->currentModelStatusText(), "Whisper Base · Ready (ANE)");
+    EXPECT_EQ(controller_->currentModelStatusText(), "Whisper Base · Ready (CPU)");
     EXPECT_TRUE(controller_->currentModelFailure().isEmpty());
 }
 

@@ -227,7 +227,7 @@ TEST_F(MenuCommandsTest, TheAccessibilityAlertConfirmsAGrantedPermissionOrAsksFo
     ASSERT_EQ(alerts_.size(), 2u);
     EXPECT_EQ(alerts_[1].style, Alert::Style::warning);
     EXPECT_EQ(alerts_[1].message, "Bedienungshilfen: Berechtigung erforderlich");
-    EXPECT_EQ(alerts_[1].buttons, QStringList({"Systemeinstellungen \u00F6ffnen", "Abbrechen"}));
+    EXPECT_EQ(alerts_[1].buttons, QStringList({"Einstellungen \u00F6ffnen", "Abbrechen"}));
     EXPECT_EQ(keyboardAccess_.prompts, 1);
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(messages().filter("Bedienungshilfen unter X11").isEmpty());

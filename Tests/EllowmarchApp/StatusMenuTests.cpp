@@ -96,7 +96,7 @@ TEST_F(StatusMenuTest, ListsEveryItemWithItsStateInEnglishAndGerman)
                                                  "---",
                                                  "Center HUD Position",
                                                  "Setup Assistant...",
-                                                 "Show in Dock ( )",
+                                                 "Show in Taskbar ( )",
                                                  "Check for Updates...",
                                                  "---",
                                                  "Quit Ellowmarch [Ctrl+Q]",
@@ -124,7 +124,7 @@ TEST_F(StatusMenuTest, ListsEveryItemWithItsStateInEnglishAndGerman)
                                                  "---",
                                                  "HUD-Position zentrieren",
                                                  "Setup-Assistent...",
-                                                 "Im Dock anzeigen (x)",
+                                                 "In der Taskleiste anzeigen (x)",
                                                  "Nach Updates suchen...",
                                                  "---",
                                                  "Ellowmarch beenden [Ctrl+Q]",
@@ -192,8 +192,8 @@ TEST_F(StatusMenuTest, WithoutStoredChoicesTheDefaultKeyAndModelAreChecked)
         describe(*submenu(statusMenu().menu(), "Dictation Key")),
         QStringList({"Fn / Globe Key (x)", "Right Option (\u2325 Option) ( )", "Right Command (\u2318 Command) ( )"}));
     EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Whisper Model")),
-              QStringList({"Large-v3-Turbo (Highest accuracy, ~950MB) (x)", "Small (Well balanced, ~216MB) ( )",
-                           "Base (Ultra fast, ~140MB) ( )"}));
+              QStringList({"Large-v3-Turbo (Highest accuracy, ~874MB) (x)", "Small (Well balanced, ~264MB) ( )",
+                           "Base (Ultra fast, ~148MB) ( )"}));
 
     useGerman(true);
     preferences_.setTriggerKey(TriggerKey::rightCommand);
@@ -203,8 +203,8 @@ TEST_F(StatusMenuTest, WithoutStoredChoicesTheDefaultKeyAndModelAreChecked)
               QStringList({"Fn / Globe-Taste ( )", "Rechte Wahltaste (\u2325 Option) ( )",
                            "Rechte Befehlstaste (\u2318 Command) (x)"}));
     EXPECT_EQ(describe(*submenu(statusMenu().menu(), "Whisper-Modell")),
-              QStringList({"Large-v3-Turbo (H\u00F6chste Genauigkeit, ~950MB) ( )",
-                           "Small (Sehr ausgewogen, ~216MB) ( )", "Base (Ultraschnell, ~140MB) (x)"}));
+              QStringList({"Large-v3-Turbo (H\u00F6chste Genauigkeit, ~874MB) ( )",
+                           "Small (Sehr ausgewogen, ~264MB) ( )", "Base (Ultraschnell, ~148MB) (x)"}));
 }
 
 TEST_F(StatusMenuTest, WhereFnCannotFireItIsShownDisabledAndTheLayoutsKeyIsChecked)

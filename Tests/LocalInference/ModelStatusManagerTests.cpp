@@ -36,8 +36,7 @@ TEST_F(ModelStatusManagerTest, EnglishTextsOfEveryStatus)
     PreferredLanguages::setOverride(QStringList{"en-US"});
     FreshModelStatus manager;
     EXPECT_EQ(manager.status(), InferenceStatus::uninitialized());
-    expectShown(manager, {false, 0, "AI Model Loading", "Preparing model for the Apple Neural Engine (ANE)...",
-                          "Initializing..."});
+    expectShown(manager, {false, 0, "AI Model Loading", "Preparing model for the CPU...", "Initializing..."});
 
     manager.update(InferenceStatus::downloading(0.29f, "12 of 40 MB"));
     expectShown(manager,
@@ -53,16 +52,15 @@ TEST_F(ModelStatusManagerTest, EnglishTextsOfEveryStatus)
     expectShown(manager, {false, 0.57f, "Loading Error", "Loading failed: disk full", "Error"});
 
     manager.update(InferenceStatus::loading(""));
-    expectShown(manager, {false, 1, "Apple Neural Engine (ANE) Initialization",
-                          "Compiling model on the Apple Neural Engine...", "Initializing ANE..."});
+    expectShown(manager,
+                {false, 1, "Model Initialization (CPU)", "Loading model into memory...", "Initializing model..."});
     manager.update(InferenceStatus::loading("Loading model..."));
     EXPECT_EQ(manager.statusDescription(), "Loading model...");
 
     manager.update(InferenceStatus::ready("openai_whisper-large-v3_turbo"));
-    expectShown(manager,
-                {true, 1, "Large-v3-Turbo Ready (Apple Neural Engine)",
-                 "AI model is fully loaded on the Apple Neural Engine, transcribing with imperceptible latency.",
-                 "Large-v3-Turbo Ready"});
+    expectShown(manager, {true, 1, "Large-v3-Turbo Ready (CPU)",
+                          "AI model is fully loaded into memory, transcribing on the CPU with imperceptible latency.",
+                          "Large-v3-Turbo Ready"});
     manager.update(InferenceStatus::ready("openai_whisper-small"));
     EXPECT_EQ(manager.shortStatusLabel(), "Small Ready");
     manager.update(InferenceStatus::ready("Whisper-Turbo"));
@@ -78,8 +76,7 @@ TEST_F(ModelStatusManagerTest, GermanTextsOfEveryStatus)
     PreferredLanguages::setOverride(QStringList{"de-DE"});
     FreshModelStatus manager;
     expectShown(manager, {false, 0, QString::fromUtf8("KI-Modell lädt"),
-                          QString::fromUtf8("Das Modell wird für die Apple Neural Engine (ANE) vorbereitet..."),
-                          "Initialisiere..."});
+                          QString::fromUtf8("Das Modell wird für die CPU vorbereitet..."), "Initialisiere..."});
 
     manager.update(InferenceStatus::downloading(0.0f, "Lade Modell..."));
     expectShown(manager, {false, 0, "Modell-Download (0%)",
@@ -87,15 +84,14 @@ TEST_F(ModelStatusManagerTest, GermanTextsOfEveryStatus)
                                             "herunter: Lade Modell..."),
                           "Download 0%"});
     manager.update(InferenceStatus::loading(""));
-    expectShown(manager, {false, 1, "Apple Neural Engine (ANE) Initialisierung",
-                          "Das Modell wird auf der Apple Neural Engine kompiliert und vorkompiliert...",
-                          "Initialisiere ANE..."});
+    expectShown(manager, {false, 1, "Modell-Initialisierung (CPU)", "Das Modell wird in den Arbeitsspeicher geladen...",
+                          "Initialisiere Modell..."});
     manager.update(InferenceStatus::error("Ladefehler: kaputt"));
     expectShown(manager, {false, 1, "Ladefehler", "Ladefehler: kaputt", "Fehler"});
     manager.update(InferenceStatus::ready("openai_whisper-base"));
-    expectShown(manager, {true, 1, "Base bereit (Apple Neural Engine)",
-                          QString::fromUtf8("Das KI-Modell ist vollständig auf der Apple Neural Engine geladen und "
-                                            "transkribiert mit unmerklicher Latenz."),
+    expectShown(manager, {true, 1, "Base bereit (CPU)",
+                          QString::fromUtf8("Das KI-Modell ist vollständig in den Arbeitsspeicher geladen und "
+                                            "transkribiert auf der CPU mit unmerklicher Latenz."),
                           "Base bereit"});
     manager.update(InferenceStatus::uninitialized());
     expectShown(manager, {false, 0, "KI-Modell nicht initialisiert",

@@ -132,12 +132,12 @@ TEST_F(SpeechTypesTest, VariantsModesAndErrors)
 
     const WhisperEngineError error = WhisperEngineError::modelNotReady;
     useInterface("en-US");
-    EXPECT_EQ(WhisperModelVariant(WhisperModelVariant::small).displayName(), "Small (Well balanced, ~216MB)");
+    EXPECT_EQ(WhisperModelVariant(WhisperModelVariant::small).displayName(), "Small (Well balanced, ~264MB)");
     EXPECT_EQ(error.errorDescription(), "The speech model is still loading. Please wait a moment.");
     useInterface("de-DE");
     EXPECT_EQ(WhisperModelVariant(WhisperModelVariant::largeV3Turbo).displayName(),
-              QString::fromUtf8("Large-v3-Turbo (Höchste Genauigkeit, ~950MB)"));
-    EXPECT_EQ(WhisperModelVariant(WhisperModelVariant::base).displayName(), "Base (Ultraschnell, ~140MB)");
+              QString::fromUtf8("Large-v3-Turbo (Höchste Genauigkeit, ~874MB)"));
+    EXPECT_EQ(WhisperModelVariant(WhisperModelVariant::base).displayName(), "Base (Ultraschnell, ~148MB)");
     EXPECT_EQ(error.errorDescription(), "Das Sprachmodell wird noch geladen. Bitte einen kurzen Moment warten.");
 }
 

@@ -110,7 +110,7 @@ TEST_F(WhisperEnginePreparation, FirstPreparationDownloadsVerifiesAndLoads)
     ASSERT_GE(shown.size(), 4) << shown.join(" | ").toStdString();
     EXPECT_EQ(shown.first(), "downloading Loading model...");
     EXPECT_EQ(shown.mid(shown.size() - 2),
-              QStringList({"loading Initializing Apple Neural Engine...", "ready openai_whisper-small"}));
+              QStringList({"loading Loading model into memory...", "ready openai_whisper-small"}));
     int lastPercent = -1;
     for (const QString& label : shown.mid(1, shown.size() - 3)) {
         const QRegularExpressionMatch match =
@@ -141,8 +141,7 @@ TEST_F(WhisperEnginePreparation, FirstPreparationDownloadsVerifiesAndLoads)
     offline.hubEndpoint = "http://127.0.0.1:9";
     const auto second = makeEngine(small, offline);
     ASSERT_FALSE(prepare(*second).error);
-    EXPECT_EQ(kinds(statuses_),
-              QStringList({"loading Initializing Apple Neural Engine...", "ready openai_whisper-small"}));
+    EXPECT_EQ(kinds(statuses_), QStringList({"loading Loading model into memory...", "ready openai_whisper-small"}));
     EXPECT_TRUE(traces_.contains("[Ellowmarch] Lokales Whisper-Modell gefunden in: " + variantFolder(small)));
     EXPECT_EQ(modelDownloads(), 1);
 }

@@ -106,8 +106,8 @@ TEST_F(WhisperEngineTranscription, ClipLengthsDecidePaddingAndDetection)
         EXPECT_EQ(output.text, "Hallo Welt.");
         EXPECT_EQ(output.languageCode, QString("de"));
         const QString seconds = QString::number(double(c.decoded) / 16000, 'f', 2);
-        EXPECT_EQ(tracesStarting("Starte Inferenz"), QStringList({"[Ellowmarch] Starte Inferenz auf der Neural Engine: "
-                                                                  + seconds + "s Audio (Sprache: auto)..."}));
+        EXPECT_EQ(tracesStarting("Starte Inferenz"),
+                  QStringList({"[Ellowmarch] Starte Inferenz auf der CPU: " + seconds + "s Audio (Sprache: auto)..."}));
     }
 }
 
@@ -216,8 +216,8 @@ TEST_F(WhisperEngineTranscription, TextsAreJoinedAndTrimmed)
     recognizer_->results = {result(" one", "en"), result(" two ", "en"), result("\n", "en")};
     const TranscriptionOutput output = run(*engine(), 200000);
     EXPECT_EQ(output.text, "one  two");
-    ASSERT_EQ(tracesStarting("ANE-Transkription").size(), 1);
-    EXPECT_TRUE(tracesStarting("ANE-Transkription")[0].endsWith("ms abgeschlossen (Sprache: en): 'one  two'"));
+    ASSERT_EQ(tracesStarting("CPU-Transkription").size(), 1);
+    EXPECT_TRUE(tracesStarting("CPU-Transkription")[0].endsWith("ms abgeschlossen (Sprache: en): 'one  two'"));
 }
 
 TEST_F(WhisperEngineTranscription, ATranscriptionDuringALoadWaitsAndUsesTheNewModel)

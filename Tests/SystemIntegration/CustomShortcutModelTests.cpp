@@ -178,7 +178,7 @@ TEST_F(CustomShortcutModelTest, ValidationRefusesShiftOnlyAndTheReservedCommandS
               "Include at least one of ⌃, ⌥ or ⌘. Shift alone would block typing capital letters.");
     PreferredLanguages::setOverride(QStringList{"de-AT"});
     EXPECT_EQ(Issue(Issue::reservedSystemShortcut).message(),
-              "Dieses Tastenkürzel ist von macOS reserviert (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Leertaste, ⌘Tab). "
+              "Dieses Tastenkürzel ist für Standardbefehle reserviert (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Leertaste, ⌘Tab). "
               "Bitte ein anderes wählen.");
 }
 

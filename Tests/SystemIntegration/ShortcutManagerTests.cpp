@@ -404,7 +404,7 @@ TEST(TriggerKeyTest, NamesAndErrorsFollowTheFirstPreferredLanguage)
     EXPECT_EQ(keys[0].displayName(), "Fn / Globe Key");
     EXPECT_EQ(keys[2].displayName(), "Right Command (⌘ Command)");
     EXPECT_EQ(ShortcutError::permissionDenied().errorDescription(),
-              "Accessibility access denied. Please enable it in System Settings.");
+              "Keyboard access denied. Ellowmarch needs an X11 session with XInput 2.");
     PreferredLanguages::setOverride(std::nullopt);
 }
 

@@ -98,8 +98,8 @@ QWidget* FileTranscriberDropView::makeHeading()
     column->addWidget(new TextLabel(EllowmarchL10n::tr("Offline File Transcription", "Offline Datei-Transkription"),
                                     titleFont, ThemeColor::of(Role::textPrimary), heading));
     auto* subtitle = new TextLabel(
-        EllowmarchL10n::tr("Transcribe voice memos, meetings, podcasts or video files 100% locally on your Apple "
-                           "Silicon chip.",
+        EllowmarchL10n::tr("Transcribe voice memos, meetings, podcasts or video files 100% locally on your own "
+                           "computer.",
                            "Transkribiere Sprachmemos, Interviews, Meetings oder Videos 100% lokal ohne Upload."),
         HubFont::subheadline(), ThemeColor::of(Role::textSecondary), heading);
     subtitle->setWordWrap(true);
@@ -214,8 +214,8 @@ QWidget* FileTranscriberDropView::makeInfoCards()
     grid->setColumnStretch(1, 1);
     grid->addWidget(new FileTranscriberInfoCard(
                         "lock.shield", EllowmarchL10n::tr("100% Offline & Private", "100% Offline & Privat"),
-                        EllowmarchL10n::tr("No cloud upload, zero API fees. Your files never leave your Mac.",
-                                           "Kein Cloud-Upload, keine API-Kosten. Deine Dateien verlassen deinen Mac "
+                        EllowmarchL10n::tr("No cloud upload, zero API fees. Your files never leave your computer.",
+                                           "Kein Cloud-Upload, keine API-Kosten. Deine Dateien verlassen deinen PC "
                                            "niemals."),
                         cards),
                     0, 0);
@@ -235,7 +235,7 @@ QWidget* FileTranscriberDropView::makeInfoCards()
                         cards),
                     1, 0);
     grid->addWidget(new FileTranscriberInfoCard(
-                        "cpu", "Apple Neural Engine",
+                        "cpu", EllowmarchL10n::tr("CPU Inference", "CPU-Inferenz"),
                         EllowmarchL10n::tr("The Whisper speech recogniser runs on this computer's own processor: fast "
                                            "transcription with minimal battery drain.",
                                            "Die Whisper-Spracherkennung läuft auf dem Prozessor dieses Computers: "

@@ -54,8 +54,8 @@ void ModelStatusRow::showStatus()
 {
     ready_ = modelStatus_.isReady();
     if (ready_) {
-        label_->setText(EllowmarchL10n::tr(QString::fromUtf8("Apple Neural Engine · 100% Local"),
-                                           QString::fromUtf8("Apple Neural Engine · 100% Lokal")));
+        label_->setText(
+            EllowmarchL10n::tr(QString::fromUtf8("CPU · 100% Local"), QString::fromUtf8("CPU · 100% Lokal")));
         label_->setColor(ThemeColor::of(EllowmarchTheme::Role::textSecondary));
     } else {
         label_->setText(modelStatus_.shortStatusLabel());

@@ -23,11 +23,11 @@ PermissionBanner::PermissionBanner(QWidget* parent)
                                          QStringLiteral("Bedienungshilfe-Berechtigung erforderlich")),
                                 HubFont::system(13, QFont::Bold), ThemeColor::of(Role::textPrimary));
     auto* explanation = new TextLabel(
-        L10n::tr(QStringLiteral(
-                     "macOS requires re-enabling permissions: Toggle the switch OFF and back ON in System Settings."),
-                 QStringLiteral(
-                     "Da Ellowmarch aktualisiert wurde, verlangt macOS das Reaktivieren: Schalter kurz AUS und wieder "
-                     "AN schalten.")),
+        L10n::tr(
+            QStringLiteral("Ellowmarch needs an X11 session with the XInput 2 extension to watch the dictation key."),
+            QString::fromUtf8(
+                "Ellowmarch braucht eine X11-Sitzung mit der XInput-2-Erweiterung, um die Diktier-Taste zu "
+                "überwachen.")),
         HubFont::system(11), ThemeColor::of(Role::textSecondary));
     explanation->setWordWrap(true);
     auto* texts = new QVBoxLayout;
@@ -42,8 +42,8 @@ PermissionBanner::PermissionBanner(QWidget* parent)
     look.radius = 5;
     look.foreground = ThemeColor::fixed(Qt::white);
     look.background = ThemeColor::of(Role::primaryAccent);
-    auto* open = new SymbolButton(
-        L10n::tr(QStringLiteral("Open System Settings"), QString::fromUtf8("Systemeinstellungen öffnen")), look);
+    auto* open =
+        new SymbolButton(L10n::tr(QStringLiteral("Open Settings"), QString::fromUtf8("Einstellungen öffnen")), look);
     connect(open, &QAbstractButton::clicked, this, &PermissionBanner::openSettingsClicked);
 
     auto* row = new QHBoxLayout(this);

@@ -47,10 +47,10 @@ LanguageStepView::LanguageStepView(OnboardingSettings& settings, QWidget* parent
                           EllowmarchL10n::tr(
                               u"Say “comma”, “question mark” or “new line” while dictating in English, German, French, "
                               u"Spanish, Italian, Portuguese, Dutch or Polish. You can change the language anytime in "
-                              u"the menu bar."_s,
+                              u"the system tray."_s,
                               u"Sag beim Diktieren „Komma“, „Fragezeichen“ oder „neue Zeile“ – auf Deutsch, Englisch, "
                               u"Französisch, Spanisch, Italienisch, Portugiesisch, Niederländisch oder Polnisch. Die "
-                              u"Sprache kannst du jederzeit in der Menüleiste ändern."_s),
+                              u"Sprache kannst du jederzeit in der Systemleiste ändern."_s),
                           680));
     column->addStretch(1);
     connect(&settings_, &OnboardingSettings::languageRawChanged, this, &LanguageStepView::showChoice);

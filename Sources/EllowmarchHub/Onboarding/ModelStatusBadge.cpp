@@ -34,6 +34,6 @@ void ModelStatusBadge::showStatus()
     const bool ready = modelStatus_.isReady();
     const SystemColor signal = ready ? SystemColor::green : SystemColor::orange;
     dot_->setLook({.fill = ThemeColor::of(signal), .border = {}, .borderWidth = 0, .radius = 3});
-    label_->setText(ready ? u"100% Offline (ANE)"_s : modelStatus_.shortStatusLabel());
+    label_->setText(ready ? u"100% Offline (CPU)"_s : modelStatus_.shortStatusLabel());
     label_->setColor(ready ? ThemeColor::of(EllowmarchTheme::Role::textSecondary) : ThemeColor::of(signal));
 }

@@ -6,7 +6,7 @@ class ModelStatusManager;
 class TextLabel;
 
 // The speech model's state in the wizard's header, followed live: a green dot and
-// "100% Offline (ANE)" once the model is ready, else an orange dot and the short status.
+// "100% Offline (CPU)" once the model is ready, else an orange dot and the short status.
 class ModelStatusBadge : public CardFrame {
     Q_OBJECT
 

@@ -62,7 +62,7 @@ QWidget* PermissionsStepView::leftColumn()
     auto* header = new QVBoxLayout;
     StepParts::tighten(*header, 6);
     header->addWidget(
-        new TextLabel(EllowmarchL10n::tr(u"Permissions on your Mac"_s, u"Berechtigungen auf deinem Mac"_s),
+        new TextLabel(EllowmarchL10n::tr(u"Permissions on your computer"_s, u"Berechtigungen auf deinem PC"_s),
                       StepParts::font(26, QFont::Bold, -0.4), ThemeColor::of(Role::textPrimary)));
     header->addWidget(StepParts::wrappingText(
         EllowmarchL10n::tr(
@@ -86,8 +86,8 @@ QWidget* PermissionsStepView::leftColumn()
     microphone_ = new PermissionCard(
         u"mic.fill"_s, EllowmarchL10n::tr(u"Microphone Access"_s, u"Mikrofon-Zugriff"_s),
         EllowmarchL10n::tr(
-            u"Audio stays in memory and is processed on the Neural Engine. Nothing goes to the cloud."_s,
-            u"Audio bleibt im Arbeitsspeicher und wird auf der Neural Engine verarbeitet. Nichts geht in die Cloud."_s));
+            u"Audio stays in memory and is processed on your CPU. Nothing goes to the cloud."_s,
+            u"Audio bleibt im Arbeitsspeicher und wird auf deiner CPU verarbeitet. Nichts geht in die Cloud."_s));
     connect(microphone_, &PermissionCard::allowClicked, &model_, &OnboardingViewModel::requestMicrophoneAccess);
     column->addWidget(microphone_);
 

@@ -28,7 +28,7 @@ QWidget* titleBar()
     for (SystemColor colour : {SystemColor::red, SystemColor::yellow, SystemColor::green})
         row->addWidget(StepParts::circle(9, ThemeColor::of(colour, 0.8)));
     row->addStretch(1);
-    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"Privacy & Security"_s, u"Datenschutz & Sicherheit"_s),
+    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"Settings"_s, u"Einstellungen"_s),
                                  StepParts::font(11, QFont::Medium), ThemeColor::of(Role::textSecondary)));
     row->addStretch(1);
     return bar;
@@ -69,9 +69,9 @@ QWidget* body()
                                      StepParts::font(13, QFont::Bold), ThemeColor::of(Role::textPrimary)));
     section->addStretch(1);
     column->addLayout(section);
-    column->addWidget(
-        new TextLabel(EllowmarchL10n::tr(u"Enable Ellowmarch in the list:"_s, u"Aktiviere Ellowmarch in der Liste:"_s),
-                      StepParts::font(11), ThemeColor::of(Role::textSecondary)));
+    column->addWidget(new TextLabel(
+        EllowmarchL10n::tr(u"Ellowmarch switches it on by itself:"_s, u"Ellowmarch schaltet sie selbst ein:"_s),
+        StepParts::font(11), ThemeColor::of(Role::textSecondary)));
     column->addWidget(programRow());
     column->addStretch(1);
     return body;

@@ -109,10 +109,9 @@ QWidget* TestDictationStepView::readyBox()
     auto* row = new QHBoxLayout(content);
     StepParts::tighten(*row, 8);
     row->addWidget(StepParts::circle(8, ThemeColor::of(SystemColor::green)), 0, Qt::AlignVCenter);
-    const QString engine = u" ("_s + FileTranscriberViewModel::recognizerName + u" CoreML)"_s;
-    row->addWidget(
-        new TextLabel(EllowmarchL10n::tr(u"Apple Neural Engine Ready"_s, u"Apple Neural Engine bereit"_s) + engine,
-                      StepParts::font(12, QFont::DemiBold), ThemeColor::of(SystemColor::green)));
+    const QString engine = u" ("_s + FileTranscriberViewModel::recognizerName + u", CPU)"_s;
+    row->addWidget(new TextLabel(EllowmarchL10n::tr(u"Speech Model Ready"_s, u"Sprachmodell bereit"_s) + engine,
+                                 StepParts::font(12, QFont::DemiBold), ThemeColor::of(SystemColor::green)));
     row->addStretch(1);
     row->addWidget(new TextLabel(EllowmarchL10n::tr(u"100% Offline & Private"_s, u"100% Offline & Privat"_s),
                                  StepParts::font(11, QFont::Medium), ThemeColor::of(Role::textSecondary)));

@@ -23,9 +23,8 @@ QWidget* hero()
     auto* hero = new QWidget;
     auto* column = new QVBoxLayout(hero);
     StepParts::tighten(*column, 14);
-    auto* badgeText =
-        new TextLabel(EllowmarchL10n::tr(u"NATIVE APPLE SILICON INFERENCE"_s, u"NATIVE APPLE SILICON INFERENZ"_s),
-                      StepParts::font(11, QFont::Bold, 1.5), ThemeColor::of(Role::textSecondary));
+    auto* badgeText = new TextLabel(EllowmarchL10n::tr(u"NATIVE CPU INFERENCE"_s, u"NATIVE CPU-INFERENZ"_s),
+                                    StepParts::font(11, QFont::Bold, 1.5), ThemeColor::of(Role::textSecondary));
     column->addWidget(
         StepParts::surround(
             badgeText,
@@ -38,9 +37,9 @@ QWidget* hero()
         0, Qt::AlignHCenter);
     const QString promise =
         EllowmarchL10n::tr(u"Ellowmarch turns your spoken words into flawless text instantly.\n"
-                           u"3x faster than typing – 100% offline and directly in any app on your Mac."_s,
+                           u"3x faster than typing – 100% offline and directly in any app on your computer."_s,
                            u"Ellowmarch verwandelt deine gesprochenen Worte blitzschnell in fehlerfreien Text.\n"
-                           u"3x schneller als Tippen – 100% offline und direkt in jeder App auf deinem Mac."_s);
+                           u"3x schneller als Tippen – 100% offline und direkt in jeder App auf deinem PC."_s);
     column->addWidget(StepParts::wrappingText(promise, StepParts::font(15), ThemeColor::of(Role::textSecondary),
                                               Qt::AlignHCenter, 4));
     return hero;
@@ -76,13 +75,13 @@ QWidget* featureCards()
     row->setSpacing(20);
     row->addWidget(featureCard(
         u"lock.shield"_s, EllowmarchL10n::tr(u"100% Offline & Private"_s, u"100% Offline & Privat"_s),
-        EllowmarchL10n::tr(u"Zero cloud dependency. Your voice and text never leave your Mac."_s,
-                           u"Null Cloud-Abhängigkeit. Deine Stimme und deine Texte verlassen deinen Mac niemals."_s)));
-    row->addWidget(featureCard(
-        u"cpu"_s, u"Apple Neural Engine"_s,
-        recognizer + ' '
-            + EllowmarchL10n::tr(u"CoreML utilizes the ANE of your Apple Silicon chip for imperceptible latency."_s,
-                                 u"CoreML nutzt die ANE deines Apple Silicon M-Chips für unmerkliche Latenz."_s)));
+        EllowmarchL10n::tr(u"Zero cloud dependency. Your voice and text never leave your computer."_s,
+                           u"Null Cloud-Abhängigkeit. Deine Stimme und deine Texte verlassen deinen PC niemals."_s)));
+    row->addWidget(
+        featureCard(u"cpu"_s, EllowmarchL10n::tr(u"CPU Inference"_s, u"CPU-Inferenz"_s),
+                    recognizer + ' '
+                        + EllowmarchL10n::tr(u"runs on the cores of your own CPU for imperceptible latency."_s,
+                                             u"läuft auf den Kernen deiner eigenen CPU für unmerkliche Latenz."_s)));
     row->addWidget(
         featureCard(u"sparkles"_s, EllowmarchL10n::tr(u"Flawless Speech Flow"_s, u"Perfekter Sprachfluss"_s),
                     EllowmarchL10n::tr(u"Automatic punctuation, line breaks, numbers and email formatting."_s,

@@ -41,9 +41,8 @@ void UpdateManager::checkForUpdates()
     }
     Alert alert;
     alert.message = EllowmarchL10n::tr("Update Check", "Update-Prüfung");
-    alert.informativeText =
-        EllowmarchL10n::tr("Updates are only available when running from an installed application bundle.",
-                           "Updates sind nur verfügbar, wenn Ellowmarch als installierte App gestartet wird.");
+    alert.informativeText = EllowmarchL10n::tr("Updates are only available when Ellowmarch runs as an AppImage.",
+                                               "Updates sind nur verfügbar, wenn Ellowmarch als AppImage läuft.");
     alert.buttons = {QStringLiteral("OK")};
     Alerts::shared().runModal(alert);
 }

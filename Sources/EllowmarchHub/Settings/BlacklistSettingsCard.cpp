@@ -30,18 +30,17 @@ BlacklistSettingsCard::BlacklistSettingsCard(AppBlacklistManager& store, Applica
     : SectionCard(u"hand.raised.slash"_s, EllowmarchL10n::tr(u"App Blocklist"_s, u"App-Sperrliste"_s), 14, 1, parent),
       viewModel_(new BlacklistViewModel(store, this)),
       chooser_(std::move(chooser)),
-      chooseButton_(
-          new SymbolButton(EllowmarchL10n::tr(u"Choose App from /Applications..."_s, u"Programm auswählen..."_s),
-                           SymbolButton::Look{.symbol = u"plus.circle"_s,
-                                              .symbolSize = 11,
-                                              .font = HubFont::system(11, QFont::DemiBold),
-                                              .spacing = 5,
-                                              .horizontalPadding = 10,
-                                              .verticalPadding = 5,
-                                              .radius = 6,
-                                              .foreground = ThemeColor::of(Role::actionButtonForeground),
-                                              .symbolForeground = std::nullopt,
-                                              .background = ThemeColor::of(Role::actionButtonBackground)})),
+      chooseButton_(new SymbolButton(EllowmarchL10n::tr(u"Choose App..."_s, u"Programm auswählen..."_s),
+                                     SymbolButton::Look{.symbol = u"plus.circle"_s,
+                                                        .symbolSize = 11,
+                                                        .font = HubFont::system(11, QFont::DemiBold),
+                                                        .spacing = 5,
+                                                        .horizontalPadding = 10,
+                                                        .verticalPadding = 5,
+                                                        .radius = 6,
+                                                        .foreground = ThemeColor::of(Role::actionButtonForeground),
+                                                        .symbolForeground = std::nullopt,
+                                                        .background = ThemeColor::of(Role::actionButtonBackground)})),
       list_(new QWidget),
       listLayout_(new QVBoxLayout(list_))
 {
@@ -79,8 +78,8 @@ QWidget* BlacklistSettingsCard::entryRow()
 
     field_ = new QLineEdit;
     field_->setPlaceholderText(
-        EllowmarchL10n::tr(u"Or enter Bundle Identifier manually (e.g. com.1password.1password)..."_s,
-                           u"Oder Bundle-ID manuell eingeben (z. B. com.1password.1password)..."_s));
+        EllowmarchL10n::tr(u"Or enter App ID manually (e.g. com.1password.1password)..."_s,
+                           u"Oder App-ID manuell eingeben (z. B. com.1password.1password)..."_s));
     field_->setFont(HubFont::system(12, QFont::Normal, HubFont::Design::monospaced));
     restyleField();
     connect(field_, &QLineEdit::textEdited, viewModel_, &BlacklistViewModel::setNewAppBundle);

@@ -22,16 +22,15 @@ DictationBehaviorCard::DictationBehaviorCard(SettingsHubViewModel& model, QWidge
           EllowmarchL10n::tr(u"Sound Feedback (Click & Pop)"_s, u"Akustisches Feedback (Klick & Pop)"_s),
           EllowmarchL10n::tr(u"Plays subtle system sounds on recording start and successful insertion."_s,
                              u"Spielt dezente Systemtöne bei Aufnahmestart und erfolgreicher Texteinfügung."_s))),
-      dock_(
-          new SwitchRow(EllowmarchL10n::tr(u"Show Ellowmarch in macOS Dock"_s, u"Ellowmarch im macOS Dock anzeigen"_s),
-                        EllowmarchL10n::tr(
-                            u"Default: Disabled (discreet menu bar only). When enabled, Ellowmarch also appears in the "
-                            u"Dock and App Switcher (⌘⇥)."_s,
-                            u"Standard: Deaktiviert (diskret nur in der Menüleiste). Bei Aktivierung erscheint "
-                            u"Ellowmarch zusätzlich im Dock und App-Umschalter (⌘⇥)."_s))),
+      dock_(new SwitchRow(
+          EllowmarchL10n::tr(u"Show Ellowmarch in Taskbar"_s, u"Ellowmarch in der Taskleiste anzeigen"_s),
+          EllowmarchL10n::tr(u"Default: Disabled (discreet system tray only). When enabled, Ellowmarch also appears in "
+                             u"the taskbar and window switcher (Alt+Tab)."_s,
+                             u"Standard: Deaktiviert (diskret nur in der Systemleiste). Bei Aktivierung erscheint "
+                             u"Ellowmarch zusätzlich in der Taskleiste und im Fenster-Umschalter (Alt+Tab)."_s))),
       login_(new SwitchRow(
           EllowmarchL10n::tr(u"Launch at Login (Autostart)"_s, u"Beim Systemstart automatisch öffnen (Autostart)"_s),
-          EllowmarchL10n::tr(u"Starts Ellowmarch silently in the background when you log in to your Mac."_s,
+          EllowmarchL10n::tr(u"Starts Ellowmarch silently in the background when you log in to your computer."_s,
                              u"Startet Ellowmarch beim Anmelden diskret im Hintergrund."_s)))
 {
     addWidget(quickCopy_);

@@ -31,12 +31,12 @@ SecurityPrivacyCard::SecurityPrivacyCard(QWidget* parent)
                   EllowmarchL10n::tr(u"Security & Privacy Features"_s, u"Sicherheits- & Datenschutz-Funktionen"_s), 12,
                   1, parent)
 {
-    addWidget(line(
-        u"lock.shield"_s, ThemeColor::of(SystemColor::green),
-        EllowmarchL10n::tr(u"Password Guard active: AXSecureTextField password fields are automatically blocked."_s,
-                           u"Password Guard aktiv: AXSecureTextField wird automatisch geblockt."_s)));
+    addWidget(
+        line(u"lock.shield"_s, ThemeColor::of(SystemColor::green),
+             EllowmarchL10n::tr(u"Password Guard active: password fields (AT-SPI) are automatically blocked."_s,
+                                u"Password Guard aktiv: Passwortfelder (AT-SPI) werden automatisch geblockt."_s)));
     addWidget(
         line(u"music.note"_s, ThemeColor::of(EllowmarchTheme::Role::primaryAccent),
-             EllowmarchL10n::tr(u"Audio Intelligence active: Spotify / Apple Music pause during speech recording."_s,
-                                u"Audio-Intelligenz aktiv: Spotify / Apple Music pausieren bei Aufnahme."_s)));
+             EllowmarchL10n::tr(u"Audio Intelligence active: media players (MPRIS) pause during speech recording."_s,
+                                u"Audio-Intelligenz aktiv: Mediaplayer (MPRIS) pausieren bei Aufnahme."_s)));
 }

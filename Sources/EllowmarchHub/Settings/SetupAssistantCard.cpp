@@ -15,9 +15,9 @@ SetupAssistantCard::SetupAssistantCard(QWidget* parent)
                            EllowmarchL10n::tr(u"Launch Setup Assistant..."_s, u"Setup-Assistenten öffnen..."_s)))
 {
     auto* text = new TextLabel(
-        EllowmarchL10n::tr(u"Want to launch the 4-step onboarding wizard (permissions, key setup, test "
+        EllowmarchL10n::tr(u"Want to launch the 5-step onboarding wizard (permissions, key setup, test "
                            u"dictation) again?"_s,
-                           u"Möchtest du den geführten 4-Schritte-Assistenten (Berechtigungen, Tastenwahl, "
+                           u"Möchtest du den geführten 5-Schritte-Assistenten (Berechtigungen, Tastenwahl, "
                            u"Test-Diktat) erneut aufrufen?"_s),
         HubFont::system(13), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
     text->setWordWrap(true);

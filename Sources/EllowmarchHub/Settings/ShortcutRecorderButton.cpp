@@ -164,8 +164,8 @@ QString ShortcutRecorderButton::warningText(const CustomShortcutModel& shortcut)
 {
     return shortcut.displayLabel()
            + EllowmarchL10n::tr(
-               u" is already in use by macOS or another app and is not active. Record a different shortcut."_s,
-               u" wird bereits von macOS oder einer anderen App verwendet und ist nicht aktiv. Bitte ein anderes "
+               u" is already in use by the desktop or another app and is not active. Record a different shortcut."_s,
+               u" wird bereits vom Desktop oder einer anderen App verwendet und ist nicht aktiv. Bitte ein anderes "
                u"Tastenkürzel aufzeichnen."_s);
 }
 

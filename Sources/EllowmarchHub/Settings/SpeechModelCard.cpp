@@ -63,11 +63,10 @@ QWidget* SpeechModelCard::modelList()
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* caption =
-        new TextLabel(recognizerName
-                          + EllowmarchL10n::tr(u" Speech Model (100% local on Apple Silicon):"_s,
-                                               u" Spracherkennungsmodell (100% lokal auf Apple Silicon):"_s),
-                      HubFont::system(12, QFont::Medium), ThemeColor::of(Role::textSecondary));
+    auto* caption = new TextLabel(recognizerName
+                                      + EllowmarchL10n::tr(u" Speech Model (100% local on your CPU):"_s,
+                                                           u" Spracherkennungsmodell (100% lokal auf deiner CPU):"_s),
+                                  HubFont::system(12, QFont::Medium), ThemeColor::of(Role::textSecondary));
     caption->setContentsMargins(0, 0, 0, 2);
     column->addWidget(caption);
     for (const WhisperModelVariant variant : WhisperModelVariant::allCases()) {

@@ -201,8 +201,8 @@ TEST_F(EllowmarchProgramTrayTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
     const std::map<QString, int> idsByLabel = menuItems();
     for (const char* label : {"Ellowmarch Hub...", "Paste Latest Transcript", "Scratchpad...", "Dictation Key",
                               "Right Option (\u2325 Option)", "Language", "Auto-Detect", "All Languages",
-                              "Whisper Model", "Large-v3-Turbo (Highest accuracy, ~950MB)", "Center HUD Position",
-                              "Setup Assistant...", "Show in Dock", "Check for Updates..."})
+                              "Whisper Model", "Large-v3-Turbo (Highest accuracy, ~874MB)", "Center HUD Position",
+                              "Setup Assistant...", "Show in Taskbar", "Check for Updates..."})
         EXPECT_TRUE(idsByLabel.contains(QString::fromUtf8(label))) << label;
 
     click(QStringLiteral("Quit Ellowmarch"));

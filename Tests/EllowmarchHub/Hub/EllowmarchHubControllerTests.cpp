@@ -166,7 +166,7 @@ TEST_F(EllowmarchHubControllerTest, TheBannerShowsWhileThePermissionIsMissingAnd
     for (const QAbstractButton* button : view->permissionBanner().findChildren<QAbstractButton*>())
         texts << button->text();
     EXPECT_TRUE(texts.contains("Accessibility Permission Required")) << texts.join(" | ").toStdString();
-    EXPECT_TRUE(texts.contains("Open System Settings"));
+    EXPECT_TRUE(texts.contains("Open Settings"));
 
     keyboardAccess.trusted = true;
     // Granted elsewhere: nothing changes until the permission is read again.
@@ -219,7 +219,7 @@ TEST_F(EllowmarchHubControllerTest, TheFooterFollowsTheModelsReadinessWithoutReo
     modelStatus.update(InferenceStatus::ready("base"));
     EXPECT_TRUE(footer.showsReady());
     EXPECT_FALSE(footer.showsFailure());
-    EXPECT_EQ(footer.label().text(), QString::fromUtf8("Apple Neural Engine · 100% Local"));
+    EXPECT_EQ(footer.label().text(), QString::fromUtf8("CPU · 100% Local"));
     EXPECT_EQ(footer.label().color(), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
 }
 

@@ -385,7 +385,7 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheModelStatus)
                                                           ? "The speech model is not ready yet. Try again above."
                                                           : "AI model is being prepared... Please wait a moment.");
         EXPECT_EQ(static_cast<const ModelStatusBadge&>(view->header().badge()).text(),
-                  c.ready ? "100% Offline (ANE)" : modelStatus.shortStatusLabel());
+                  c.ready ? "100% Offline (CPU)" : modelStatus.shortStatusLabel());
     }
 }
 

@@ -120,8 +120,8 @@ TEST_F(DiagnosticsReportTest, WithNothingStoredEveryLineStandsInOrderWithItsFall
         "Version: " + version + " (" + (build.isEmpty() ? "-" : build) + ")",
         "",
         "== System",
-        "macOS: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64",
-        "Mac: unknown, unknown, 16 GB",
+        "OS: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64",
+        "Computer: unknown, unknown, 16 GB",
         "Interface language: en",
         "Preferred languages: en-GB, de-DE, fr-FR, it, es",
         "",
@@ -131,7 +131,7 @@ TEST_F(DiagnosticsReportTest, WithNothingStoredEveryLineStandsInOrderWithItsFall
         "Downloaded Whisper models: none",
         "Speech model status: " + statusLabel,
         "AI model downloaded: no",
-        "AI GPU library available: yes",
+        "AI CPU kernels available: yes",
         "AI polish enabled: no",
         "Live translation enabled: no",
         "",
@@ -188,7 +188,7 @@ TEST_F(DiagnosticsReportTest, ReadsTheStoredSettingsTheMachineAndTheFoldersAsThe
 
     const QString report = DiagnosticsReport::format(snapshot);
     EXPECT_TRUE(report.contains("\nDownloaded Whisper models: base, largeV3Turbo, small\n"));
-    EXPECT_TRUE(report.contains("\nMac: ThinkPad X1 Carbon Gen 11, 13th Gen Intel(R) Core(TM) i7-1365U, 16 GB\n"));
+    EXPECT_TRUE(report.contains("\nComputer: ThinkPad X1 Carbon Gen 11, 13th Gen Intel(R) Core(TM) i7-1365U, 16 GB\n"));
     EXPECT_FALSE(report.contains("eins"));
 }
 

@@ -43,8 +43,8 @@ TEST_F(UpdateManagerTest, WithoutAnInstalledImageEveryCheckExplainsWhy)
         QString explanation;
     };
     const Case cases[] = {
-        {"en-US", "Update Check", "Updates are only available when running from an installed application bundle."},
-        {"de-DE", "Update-Prüfung", "Updates sind nur verfügbar, wenn Ellowmarch als installierte App gestartet wird."},
+        {"en-US", "Update Check", "Updates are only available when Ellowmarch runs as an AppImage."},
+        {"de-DE", "Update-Prüfung", "Updates sind nur verfügbar, wenn Ellowmarch als AppImage läuft."},
     };
     UpdateManager manager(std::nullopt);
     EXPECT_FALSE(manager.canCheckForUpdates());

@@ -179,8 +179,8 @@ TEST_F(SettingsHubViewModelTest, ModelRowsSplitTheirNamesAndAreMarkedByExactValu
         std::optional<QString> secondary;
     };
     for (const Case& c :
-         {Case{"Large-v3-Turbo (Highest accuracy, ~950MB)", "Large-v3-Turbo", "(Highest accuracy, ~950MB)"},
-          Case{"Small (Sehr ausgewogen, ~216MB)", "Small", "(Sehr ausgewogen, ~216MB)"},
+         {Case{"Large-v3-Turbo (Highest accuracy, ~874MB)", "Large-v3-Turbo", "(Highest accuracy, ~874MB)"},
+          Case{"Small (Sehr ausgewogen, ~264MB)", "Small", "(Sehr ausgewogen, ~264MB)"},
           Case{"Tiny", "Tiny", std::nullopt}, Case{"A (b (c)", "A", "(c)"}}) {
         EXPECT_EQ(Model::modelTitle(c.name), c.title);
         EXPECT_EQ(Model::modelSecondaryText(c.name), c.secondary);

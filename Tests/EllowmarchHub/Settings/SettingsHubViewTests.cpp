@@ -197,7 +197,7 @@ TEST_F(SettingsHubViewTest, RecorderShowsItsLooksAndStopsWhenHidden)
     CustomShortcutModel::optionS().save(defaults);
     EXPECT_EQ(model.currentShortcut(), CustomShortcutModel::optionS()) << "a shortcut saved elsewhere shows at once";
     EXPECT_EQ(ShortcutRecorderButton::warningText(CustomShortcutModel::defaultScratchpad()),
-              "⌃⌥S is already in use by macOS or another app and is not active. Record a different shortcut.");
+              "⌃⌥S is already in use by the desktop or another app and is not active. Record a different shortcut.");
     EXPECT_EQ(ShortcutRecorderButton::presetLabel(0), "⌃⌥S (Default)");
     PreferredLanguages::setOverride(QStringList{"de-DE"});
     EXPECT_EQ(ShortcutRecorderButton::presetLabel(0), "⌃⌥S (Standard)");

@@ -28,8 +28,8 @@ constexpr quint32 xS = 39;
 constexpr quint32 xControlL = 37;
 
 const QString missingModifier = "Include at least one of ⌃, ⌥ or ⌘. Shift alone would block typing capital letters.";
-const QString reserved =
-    "This shortcut is reserved by macOS (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Space, ⌘Tab). Choose a different one.";
+const QString reserved = "This shortcut is reserved for standard commands (⌘Q, ⌘W, ⌘C, ⌘V, ⌘X, ⌘A, ⌘Z, ⌘Space, ⌘Tab). "
+                         "Choose a different one.";
 
 class ShortcutRecorderViewModelTest : public testing::Test {
 protected:
