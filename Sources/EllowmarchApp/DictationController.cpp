@@ -252,7 +252,7 @@ Async<> DictationController::handleMaximumDurationReached()
     isHandsFreeMode_ = false;
     showHUD(HUDState::processing(
         EllowmarchL10n::tr(QStringLiteral("Maximum length reached"), QStringLiteral("Maximale Länge erreicht"))));
-    co_await handlePushToTalkStop();
+    co_await handlePushToTalkStop(maximumLengthMessageSeconds);
 }
 
 void DictationController::setupHUDCallbacks()
@@ -269,7 +269,7 @@ void DictationController::setupHUDCallbacks()
 
 // ---- The pipeline -------------------------------------------------------------------------
 
-Async<> DictationController::handlePushToTalkStop()
+Async<> DictationController::handlePushToTalkStop(double endingMessageSeconds)
 {
     // Nothing suspends before the samples are taken, so of two stops only the first finds a
     // recording; the other ends here without a trace.
@@ -280,10 +280,8 @@ Async<> DictationController::handlePushToTalkStop()
     logger_.info(QStringLiteral("Aufnahme beendet. Starte Pipeline..."));
     isProcessing_ = true;
     beginHUDSession();
-    showHUD(HUDState::processing(
-        whisperEngine_.isModelReady()
-            ? EllowmarchL10n::tr(QStringLiteral("Transcribing..."), QStringLiteral("Transkribiere..."))
-            : EllowmarchL10n::tr(QStringLiteral("Loading model..."), QStringLiteral("Lade Modell..."))));
+    if (endingMessageSeconds <= 0)
+        showTranscriptionStart();
 
     std::vector<float> samples;
     try {
@@ -291,6 +289,11 @@ Async<> DictationController::handlePushToTalkStop()
     } catch (const AudioCaptureError&) {
         failPipeline(std::current_exception());
         co_return;
+    }
+    // The take is claimed, so no key action ends it while the panel still shows the message.
+    if (endingMessageSeconds > 0) {
+        co_await sleepFor(endingMessageSeconds);
+        showTranscriptionStart();
     }
     if (samples.empty()) {
         hudController_.hide();
@@ -478,6 +481,14 @@ void DictationController::failPipeline(const std::exception_ptr& error)
 void DictationController::showHUD(HUDState state)
 {
     hudController_.updateState(std::move(state));
+}
+
+void DictationController::showTranscriptionStart()
+{
+    showHUD(HUDState::processing(
+        whisperEngine_.isModelReady()
+            ? EllowmarchL10n::tr(QStringLiteral("Transcribing..."), QStringLiteral("Transkribiere..."))
+            : EllowmarchL10n::tr(QStringLiteral("Loading model..."), QStringLiteral("Lade Modell..."))));
 }
 
 void DictationController::beginHUDSession()

@@ -63,8 +63,10 @@ public:
     // Discards a running recording without transcribing it.
     void handlePushToTalkCancel();
     // The pipeline: from the end of the recording to the inserted text. Returns after its
-    // last pause; after an error, the panel and the processing flag are reset 2.5 s later.
-    Async<> handlePushToTalkStop();
+    // last pause; after an error, the panel and the processing flag are reset 2.5 s later. A
+    // message in the panel that says why the recording ended stays endingMessageSeconds before
+    // the pipeline shows its own.
+    Async<> handlePushToTalkStop(double endingMessageSeconds = 0);
     void handleCaptureInterruption(const QString& reason);
     Async<> handleMaximumDurationReached();
 
@@ -97,6 +99,8 @@ public:
 
     static constexpr double refusalHideSeconds = 2.0;
     static constexpr double silenceMessageSeconds = 0.7;
+    // As long as the pipeline's other brief messages.
+    static constexpr double maximumLengthMessageSeconds = silenceMessageSeconds;
     static constexpr double refusedTargetMessageSeconds = 2.2;
     static constexpr double insertedMessageSeconds = 0.65;
     static constexpr double errorResetSeconds = 2.5;
@@ -116,6 +120,8 @@ private:
 
     InjectionTargetVerdict evaluateInjectionTarget();
     void showHUD(HUDState state);
+    // "Transcribing...", or "Loading model..." while the speech model is not ready.
+    void showTranscriptionStart();
     void beginHUDSession();
     Async<> endWithMessage(QString message);
     void failPipeline(const std::exception_ptr& error);

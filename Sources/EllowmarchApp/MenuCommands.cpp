@@ -158,11 +158,18 @@ void MenuCommands::prepareChosenModel(WhisperModelVariant variant, const QString
 
 void MenuCommands::resetHUDPositionAction()
 {
-    services_.hudController.resetPosition();
-    services_.hudController.updateState(HUDState::processing(EllowmarchL10n::Alerts::hudCentered()));
-    Scheduler::main().schedule(hudCenteredSeconds, [self = QPointer(this)] {
-        if (self)
-            self->services_.hudController.hide();
+    HUDController& hud = services_.hudController;
+    hud.resetPosition();
+    const QString centred = EllowmarchL10n::Alerts::hudCentered();
+    hud.updateState(HUDState::processing(centred));
+    // A dictation that started since shows its own state, and a later centring counts anew:
+    // the panel then stays.
+    Scheduler::main().schedule(hudCenteredSeconds, [self = QPointer(this), centred, centring = ++hudCenterings_] {
+        if (!self || self->hudCenterings_ != centring)
+            return;
+        HUDController& hud = self->services_.hudController;
+        if (hud.viewModel().state() == HUDState::processing(centred))
+            hud.hide();
     });
 }
 

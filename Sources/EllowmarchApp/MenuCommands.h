@@ -66,7 +66,8 @@ public:
     // A URL the desktop opened with the program; see UrlRouter for what it may ask.
     void handleGetURLEvent(const QString& url);
 
-    // How long "Center HUD Position" shows the panel at its new place.
+    // How long "Center HUD Position" shows the panel at its new place, unless a dictation or
+    // another centring takes the panel in the meantime.
     static constexpr double hudCenteredSeconds = 1.0;
 
 signals:
@@ -80,4 +81,5 @@ private:
     Logger logger_{QStringLiteral("AppDelegate")};
     Services services_;
     ModalAlert::Runner runAlert_;
+    quint64 hudCenterings_ = 0;
 };

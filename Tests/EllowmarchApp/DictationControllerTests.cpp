@@ -344,6 +344,30 @@ TEST_F(Dictation, AnInterruptionDiscardsTheRecordingAndTheMaximumLengthTranscrib
     EXPECT_FALSE(controller_->isHandsFreeMode());
 }
 
+// The pipeline claims the take at once, but leaves the message that ended it in the panel for its
+// moment; a double tap made meanwhile neither discards the take nor starts another.
+TEST_F(Dictation, TheMaximumLengthMessageStaysForItsMomentWhileTheTakeIsAlreadyClaimed)
+{
+    act(KeyAction::handsFreeToggle);
+    speak(speech(AudioCaptureService::maximumRecordingDuration + 1));
+    EXPECT_FALSE(capture_.isRecording());
+    for (const KeyAction action : {KeyAction::pushToTalkCancel, KeyAction::handsFreeToggle}) {
+        controller_->enqueueKeyAction(action);
+        settle();
+    }
+    scheduler_.advance(DictationController::maximumLengthMessageSeconds - 0.01);
+    EXPECT_EQ(hudStates().last(), "processing: Maximum length reached");
+    EXPECT_FALSE(capture_.isRecording());
+
+    scheduler_.runAll();
+    const QStringList states = hudStates();
+    const qsizetype message = states.indexOf("processing: Maximum length reached");
+    ASSERT_GE(message, 0);
+    EXPECT_EQ(states.value(message + 1), "processing: Transcribing...");
+    EXPECT_EQ(pasted_.size(), 1);
+    EXPECT_EQ(history().size(), 1u);
+}
+
 TEST_F(Dictation, HoldingAndReleasingTheTriggerKeyRunsTheDictation)
 {
     controller_->setupShortcutHandling();

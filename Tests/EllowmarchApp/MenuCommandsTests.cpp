@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
+
 namespace {
 
 class MenuCommandsTest : public MenuHarness {
@@ -184,6 +186,34 @@ TEST_F(MenuCommandsTest, CenteringThePanelShowsItAtItsDefaultPlaceForOneSecond)
         EXPECT_TRUE(panel_->isOnScreen());
         scheduler_.runAll();
         EXPECT_FALSE(panel_->isOnScreen());
+    }
+}
+
+// The hide that the centring schedules leaves the panel to whatever took it since: a recording
+// that started, or another centring, which shows it for its own second.
+TEST_F(MenuCommandsTest, CenteringThePanelLeavesItToANewerSessionAfterwards)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool staysOnScreen;
+    };
+    const Case cases[] = {
+        {"a recording starts", [&] { hud_->updateState(HUDState::recording(0)); }, true},
+        {"centred again", [&] { commands_->resetHUDPositionAction(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands_->resetHUDPositionAction();
+        scheduler_.advance(0.5);
+        c.meanwhile();
+        scheduler_.advance(0.7);
+        ASSERT_NE(panel_, nullptr);
+        EXPECT_TRUE(panel_->isOnScreen());
+        scheduler_.runAll();
+        EXPECT_EQ(panel_->isOnScreen(), c.staysOnScreen);
+        hud_->hide();
+        scheduler_.runAll();
     }
 }
 
