@@ -22,6 +22,10 @@ public:
     // The URL this launch of the program was started with, as it was handed over; empty for
     // none. It reaches the URL handler as well.
     virtual QString launchUrl() const = 0;
+    // Hands one of the program's own URLs to the URL handler on a later pass of the event loop,
+    // as if the desktop had opened it. The program's own commands never leave the process, so
+    // they work where the desktop does not know the program's scheme.
+    virtual void post(const QString& url) = 0;
 
     static UrlEvents& shared();
     static void setShared(UrlEvents* events);

@@ -10,14 +10,13 @@
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Theme/HubFont.h"
 #include "Platform/Alerts.h"
+#include "Platform/UrlEvents.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace L10n = EllowmarchL10n;
@@ -130,7 +129,7 @@ QWidget* ScratchpadView::makeHeader()
     dictate->setToolTip(
         L10n::tr(QStringLiteral("Start/stop speech recording"), QStringLiteral("Sprachaufnahme starten/stoppen")));
     connect(dictate, &QAbstractButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("ellowmarch://toggle"))); });
+            [] { UrlEvents::shared().post(QStringLiteral("ellowmarch://toggle")); });
 
     auto* exportButton =
         new SymbolButton(L10n::tr(QStringLiteral("Export"), QStringLiteral("Exportieren")),

@@ -124,6 +124,13 @@ void SingleInstanceUrlEvents::setReopenHandler(ReopenHandler handler)
     QMetaObject::invokeMethod(this, &SingleInstanceUrlEvents::deliverPending, Qt::QueuedConnection);
 }
 
+// The empty text would stand for a reopen.
+void SingleInstanceUrlEvents::post(const QString& url)
+{
+    if (!url.isEmpty())
+        receive(url);
+}
+
 // One request at a time, taken off the queue before its handler runs: a handler that runs
 // a nested event loop (a modal dialog) sees later requests delivered from inside it.
 void SingleInstanceUrlEvents::deliverPending()

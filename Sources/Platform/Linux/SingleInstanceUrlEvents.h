@@ -39,6 +39,7 @@ public:
     void setUrlHandler(UrlHandler handler) override;
     void setReopenHandler(ReopenHandler handler) override;
     QString launchUrl() const override { return launchUrl_; }
+    void post(const QString& url) override;
 
     // The socket in the user's runtime folder; empty when there is none.
     static QString defaultSocketPath();

@@ -20,6 +20,12 @@ void FakeUrlEvents::setReopenHandler(ReopenHandler handler)
     reopenHandler_ = std::move(handler);
 }
 
+void FakeUrlEvents::post(const QString& url)
+{
+    posted_.append(url);
+    open(url);
+}
+
 bool FakeUrlEvents::open(const QString& url)
 {
     if (!urlHandler_)

@@ -6,16 +6,14 @@
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Scratchpad/ScratchpadView.h"
 #include "Platform/Testing/FakeAlerts.h"
+#include "Platform/Testing/FakeUrlEvents.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
-#include "UrlRecorder.h"
 
-#include <QDesktopServices>
 #include <QTest>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
@@ -134,14 +132,12 @@ TEST_F(ScratchpadViewTest, TheCopyButtonShowsTheMarkAndTheFooterTheShortcutWhile
     EXPECT_TRUE(badge->parentWidget()->isHidden());
 }
 
-TEST_F(ScratchpadViewTest, DictateOpensTheProgramsToggleUrl)
+TEST_F(ScratchpadViewTest, DictatePostsTheProgramsToggleUrlToItsOwnHandler)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("ellowmarch", &recorder, "open");
+    FakeUrlEvents urlEvents;
     ScratchpadView view(controller);
     QTest::mouseClick(button(view, "Start/stop speech recording"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("ellowmarch");
-    EXPECT_EQ(recorder.opened, QStringList{"ellowmarch://toggle"});
+    EXPECT_EQ(urlEvents.posted(), QStringList{"ellowmarch://toggle"});
 }
 
 struct ReceiverCase {
