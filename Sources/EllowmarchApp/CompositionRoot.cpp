@@ -29,6 +29,7 @@
 #include "Platform/Linux/X11KeyEventTap.h"
 #include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
+#include "Platform/Linux/X11VirtualDesktops.h"
 #include "Platform/Linux/X11WindowCompositing.h"
 #include "Platform/Linux/X11Workspace.h"
 #include "Platform/Linux/XTestKeyboard.h"
@@ -73,6 +74,7 @@ void installSystemInstances()
     MediaControlService::setShared(new MediaControlService(std::make_shared<MprisMediaPlayers>()));
     LoginItem::setShared(new XdgAutostartLoginItem(XdgAutostartLoginItem::forRunningProgram()));
     ActivationPolicy::setShared(new X11ActivationPolicy);
+    VirtualDesktops::setShared(new X11VirtualDesktops);
     SystemSounds::setShared(new QtSystemSounds);
     Alerts::setShared(new QtAlerts);
     DesktopAppearance::setShared(new PortalDesktopAppearance);

@@ -14,6 +14,7 @@
 #include "Platform/Testing/FakeKeyboardLayout.h"
 #include "Platform/Testing/FakeLoginItem.h"
 #include "Platform/Testing/FakePasteboard.h"
+#include "Platform/Testing/FakeVirtualDesktops.h"
 #include "Platform/Testing/FakeWorkspace.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Platform/Testing/VirtualScheduler.h"
@@ -91,6 +92,7 @@ protected:
     FakeActivationPolicy activationPolicy;
     FakeLoginItem loginItem;
     FakePasteboard pasteboard;
+    FakeVirtualDesktops virtualDesktops;
     FakeWorkspace workspace;
     ModelStatus modelStatus;
 };

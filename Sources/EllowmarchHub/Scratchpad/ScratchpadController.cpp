@@ -8,12 +8,14 @@
 #include "EllowmarchHub/Theme/ThemedWindow.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/SavePanel.h"
+#include "Platform/VirtualDesktops.h"
 #include "Platform/Workspace.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QMainWindow>
+#include <QWindow>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -83,6 +85,9 @@ QMainWindow* ScratchpadController::makeWindow()
     window->setCentralWidget(new ScratchpadView(*this));
     ThemedWindow::follow(*window);
     KeptWindow::centreOnScreen(*window);
+    // A floating note: it stays with the user on whichever virtual desktop they go to.
+    window->winId();
+    VirtualDesktops::shared().showOnAll(*window->windowHandle());
     return window;
 }
 

@@ -130,6 +130,7 @@ TEST_F(ScratchpadControllerTest, ToggleShowsAndHidesOneWindowThatComesBackWhereI
     EXPECT_EQ(window->windowTitle(), "Ellowmarch Scratchpad");
     EXPECT_EQ(window->minimumSize(), QSize(520, 380));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(virtualDesktops.isOnAll(*window->windowHandle()));
 
     controller.toggleScratchpad();
     EXPECT_FALSE(window->isVisible());
