@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InMemoryLogStore log;
     UserDefaults before(path);
     before.setBool(changedKey, true);
+    before.waitForPendingWrites();
     const UserDefaults after(path);
     const QJsonObject stored =
         QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))).object();

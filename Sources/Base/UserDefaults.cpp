@@ -13,9 +13,18 @@ const QString typeKey = QStringLiteral("type");
 const QString valueKey = QStringLiteral("value");
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : logger_(QStringLiteral("UserDefaults")), filePath_(std::move(filePath))
+UserDefaults::UserDefaults(QString filePath, FileWriter writeFile)
+    : logger_(QStringLiteral("UserDefaults")), filePath_(std::move(filePath)), writeFile_(std::move(writeFile))
 {
     load();
+    if (!filePath_.isEmpty())
+        writer_ = std::make_unique<SerialQueue>(QStringLiteral("UserDefaults"));
+}
+
+// The writer's last job still reads the values: it goes before they do.
+UserDefaults::~UserDefaults()
+{
+    writer_.reset();
 }
 
 QString UserDefaults::standardPath()
@@ -73,15 +82,35 @@ void UserDefaults::setAside(const QString& reason)
                   {filePath_, LogArgument::visible(reason)});
 }
 
-// Every save writes all values, so a failed one is made good by the next change.
-void UserDefaults::save()
+void UserDefaults::scheduleSaveLocked()
 {
-    if (filePath_.isEmpty() || savingBlocked_)
+    if (!writer_ || savingBlocked_ || saveQueued_)
         return;
+    saveQueued_ = true;
+    writer_->async([this] { savePending(); });
+}
+
+// Every save writes all values as they are when it starts, so a failed one is made good by the
+// next change. The copy shares the values with the map the callers change; it is encoded here,
+// outside the lock.
+void UserDefaults::savePending()
+{
+    QJsonObject values;
+    {
+        QMutexLocker lock(&mutex_);
+        values = values_;
+        saveQueued_ = false;
+    }
     QString error;
-    if (!FileLocations::writePrivateFile(filePath_, QJsonDocument(values_).toJson(QJsonDocument::Indented), &error))
+    if (!writeFile_(filePath_, QJsonDocument(values).toJson(QJsonDocument::Indented), &error))
         logger_.error(QStringLiteral("The settings could not be saved to %1 (%2); the next change tries again"),
                       {filePath_, LogArgument::visible(error)});
+}
+
+void UserDefaults::waitForPendingWrites()
+{
+    if (writer_)
+        writer_->waitUntilIdle();
 }
 
 std::optional<QJsonValue> UserDefaults::typed(const QString& key, const QString& type) const
@@ -98,7 +127,7 @@ void UserDefaults::store(const QString& key, const QString& type, const QJsonVal
     {
         QMutexLocker lock(&mutex_);
         values_.insert(key, QJsonObject{{typeKey, type}, {valueKey, value}});
-        save();
+        scheduleSaveLocked();
     }
     emit changed(key);
 }
@@ -198,7 +227,7 @@ void UserDefaults::remove(const QString& key)
         if (!values_.contains(key))
             return;
         values_.remove(key);
-        save();
+        scheduleSaveLocked();
     }
     emit changed(key);
 }

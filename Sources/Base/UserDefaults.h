@@ -1,26 +1,37 @@
 #pragma once
 
+#include "Base/FileLocations.h"
 #include "Base/Logger.h"
+#include "Base/SerialQueue.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
-// Typed settings in one JSON file, written atomically on every change. Reading a value
-// stored with another type than asked for gives "absent". A file that cannot be read or
-// parsed is moved aside, never overwritten; when it cannot even be moved, nothing is saved
-// over it in this run. Both, and every failed save, are logged as errors; a failed save is
-// made good by the next change. Leftovers of interrupted saves are removed at load.
-// Thread-safe; `changed` is emitted on the writing thread.
+// Typed settings in one JSON file, written atomically after every change. The file is written
+// on a thread of its own, so a change costs its caller no disk time: the write starts at once,
+// and changes that arrive while one is being written go into the file together in the next.
+// Reading a value stored with another type than asked for gives "absent". A file that cannot
+// be read or parsed is moved aside, never overwritten; when it cannot even be moved, nothing
+// is saved over it in this run. Both, and every failed save, are logged as errors; a failed
+// save is made good by the next change. Leftovers of interrupted saves are removed at load.
+// Thread-safe; `changed` is emitted on the thread that made the change. Destroying the
+// defaults writes what is still pending.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
-    // Backed by filePath; an empty path keeps the values in memory only.
-    explicit UserDefaults(QString filePath = {});
+    // Writes the file's contents to its path; false with the reason when it could not.
+    using FileWriter = std::function<bool(const QString& path, const QByteArray& contents, QString* error)>;
+
+    // Backed by filePath; an empty path keeps the values in memory only. Tests may watch or
+    // hold up the writes through writeFile, which runs on the writing thread.
+    explicit UserDefaults(QString filePath = {}, FileWriter writeFile = &FileLocations::writePrivateFile);
+    ~UserDefaults() override;
 
     // $XDG_CONFIG_HOME/Ellowmarch/settings.json unless tests replaced it.
     static UserDefaults& standard();
@@ -46,6 +57,10 @@ public:
     // The file that held unreadable settings at load time, if one was moved aside.
     QString movedAsidePath() const;
 
+    // Returns once every change made before the call is in the file (or its save has failed).
+    // The program calls it before it ends; the process-wide instance is never destroyed.
+    void waitForPendingWrites();
+
 signals:
     void changed(const QString& key);
 
@@ -54,12 +69,18 @@ private:
     void store(const QString& key, const QString& type, const QJsonValue& value);
     void load();
     void setAside(const QString& reason);
-    void save();
+    void scheduleSaveLocked();
+    void savePending();
 
     Logger logger_;
     QString filePath_;
+    FileWriter writeFile_;
     QString movedAside_;
     bool savingBlocked_ = false;
     mutable QMutex mutex_;
     QJsonObject values_;
+    // A save is queued and has not yet taken its copy of the values: later changes join it.
+    bool saveQueued_ = false;
+    // Only with a file.
+    std::unique_ptr<SerialQueue> writer_;
 };

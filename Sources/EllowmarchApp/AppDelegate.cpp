@@ -1,5 +1,6 @@
 #include "EllowmarchApp/AppDelegate.h"
 
+#include "Base/UserDefaults.h"
 #include "EllowmarchApp/CrashReport.h"
 #include "EllowmarchApp/DictationController.h"
 #include "EllowmarchApp/MenuCommands.h"
@@ -85,8 +86,9 @@ void AppDelegate::applicationWillTerminate()
     dictation_->shutDown();
     // The event loop ends with this call; a download still running would hold up the exit.
     whisperEngine_.cancelDownloads();
-    // Dictations of the last moments reach the history file before the process ends.
+    // Dictations and settings of the last moments reach their files before the process ends.
     HistoryManager::shared().waitForPendingWrites();
+    UserDefaults::standard().waitForPendingWrites();
 }
 
 void AppDelegate::handleGetURLEvent(const QString& url)

@@ -6,10 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +60,7 @@ TEST(UserDefaults, WritesAPrivateFileAndSignalsEachChange)
     defaults.setString("a", "1");
     defaults.remove("a");
     defaults.remove("a");
+    defaults.waitForPendingWrites();
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), "a");
     EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0);
@@ -108,6 +116,7 @@ TEST(UserDefaults, AFileThatCannotBeReadIsMovedAsideAndNeverOverwritten)
         ASSERT_FALSE(aside.isEmpty());
         EXPECT_EQ(log.messages("UserDefaults").size(), 1);
         defaults.setBool("fresh", true);
+        defaults.waitForPendingWrites();
 
         EXPECT_EQ(UserDefaults(path).boolValue("fresh"), true);
         QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
@@ -128,6 +137,7 @@ TEST(UserDefaults, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
     UserDefaults defaults(path);
     EXPECT_TRUE(defaults.movedAsidePath().isEmpty());
     defaults.setBool("fresh", true);
+    defaults.waitForPendingWrites();
     EXPECT_EQ(defaults.boolValue("fresh"), true);
     EXPECT_EQ(contentsOf(path), "not JSON");
     EXPECT_EQ(log.messages("UserDefaults").size(), 1);
@@ -142,10 +152,12 @@ TEST(UserDefaults, AFailedSaveIsLoggedAndMadeGoodByTheNextChange)
     InMemoryLogStore log;
     UserDefaults defaults(path);
     defaults.setString("first", "lost for now");
+    defaults.waitForPendingWrites();
     EXPECT_EQ(log.messages("UserDefaults").size(), 1);
 
     QFile::remove(blocker);
     defaults.setString("second", "saved");
+    defaults.waitForPendingWrites();
     const UserDefaults reloaded(path);
     EXPECT_EQ(reloaded.string("first"), QString("lost for now"));
     EXPECT_EQ(reloaded.string("second"), QString("saved"));
@@ -174,6 +186,92 @@ TEST(UserDefaults, LeftoversOfInterruptedSavesAreRemovedAtLoad)
     expected.sort();
     remaining.sort();
     EXPECT_EQ(remaining, expected);
+}
+
+// Writes made on the writing thread, each held until the test lets it finish.
+class HeldWrites {
+public:
+    UserDefaults::FileWriter writer()
+    {
+        return [this](const QString&, const QByteArray& contents, QString*) {
+            std::unique_lock lock(mutex_);
+            written_.push_back(QJsonDocument::fromJson(contents).object());
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_ >= written_.size(); });
+            return true;
+        };
+    }
+
+    // Waits until the write with this number (from 1) has begun.
+    void awaitWrite(std::size_t number)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return written_.size() >= number; });
+    }
+
+    void releaseAll()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = std::numeric_limits<std::size_t>::max();
+        changed_.notify_all();
+    }
+
+    std::vector<QJsonObject> written()
+    {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<QJsonObject> written_;
+    std::size_t released_ = 0;
+};
+
+// A change does not wait for the disk: while the first write is held, later changes return at
+// once, and all of them reach the file together in one more write.
+TEST(UserDefaults, ChangesMadeDuringAWriteGoIntoTheFileTogetherInTheNextOne)
+{
+    QTemporaryDir folder;
+    HeldWrites writes;
+    UserDefaults defaults(folder.filePath("settings.json"), writes.writer());
+    defaults.setString("text", "a");
+    writes.awaitWrite(1);
+    for (const char* text : {"ab", "abc", "abcd"})
+        defaults.setString("text", text);
+    defaults.setBool("flag", true);
+    defaults.remove("flag");
+    EXPECT_EQ(defaults.string("text"), QString("abcd"));
+
+    writes.releaseAll();
+    defaults.waitForPendingWrites();
+    const std::vector<QJsonObject> written = writes.written();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0]["text"]["value"].toString(), "a");
+    EXPECT_EQ(written[1]["text"]["value"].toString(), "abcd");
+    EXPECT_EQ(written[1].keys(), QStringList{"text"});
+}
+
+// What the program changed in its last moments is in the file once it has waited for the
+// writes, as it does when it ends, and once the defaults are gone.
+TEST(UserDefaults, WaitingForTheWritesAndDestroyingTheDefaultsLeaveEveryChangeInTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.json");
+    const UserDefaults::FileWriter slowly = [](const QString& file, const QByteArray& contents, QString* error) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return FileLocations::writePrivateFile(file, contents, error);
+    };
+    {
+        UserDefaults defaults(path, slowly);
+        defaults.setString("text", "first");
+        defaults.setString("text", "last before waiting");
+        defaults.waitForPendingWrites();
+        EXPECT_EQ(UserDefaults(path).string("text"), QString("last before waiting"));
+        defaults.setString("text", "last");
+    }
+    EXPECT_EQ(UserDefaults(path).string("text"), QString("last"));
 }
 
 TEST(UserDefaults, InMemoryDefaultsTouchNoFile)

@@ -10,6 +10,9 @@
 #include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/SettingsKeys.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The delegate over the shared services a test installs; its speech model cannot be
@@ -153,6 +156,24 @@ TEST_F(AppDelegateTest, AStartForAUrlThatDictatesRaisesNoWindow)
         EXPECT_EQ(windows_->requests, c.windows);
         delegate_.reset();
     }
+}
+
+// The settings are written on a thread of their own: the program waits for the last of them
+// before it ends, as it does for the history.
+TEST_F(AppDelegateTest, TerminationWaitsUntilTheLastSettingIsInTheFile)
+{
+    const QString path = folder_.filePath("settings.json");
+    UserDefaults onDisk(path, [](const QString& file, const QByteArray& contents, QString* error) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return FileLocations::writePrivateFile(file, contents, error);
+    });
+    UserDefaults::setStandard(&onDisk);
+    AppDelegate& delegate = launch();
+    onDisk.setString(SettingsKeys::scratchpadContent, "typed just before quitting");
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(UserDefaults(path).string(SettingsKeys::scratchpadContent), QString("typed just before quitting"));
+    delegate_.reset();
+    UserDefaults::setStandard(&defaults_);
 }
 
 TEST_F(AppDelegateTest, UrlsAndReopenRequestsReachTheWindows)
