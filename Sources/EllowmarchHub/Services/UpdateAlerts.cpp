@@ -73,12 +73,14 @@ void UpdateAlerts::dismissProgress()
     progress_ = nullptr;
 }
 
+// The updater's own detail is a technical one, in English: it stays behind the alert's
+// details, and what the user reads is the program's sentence for the kind.
 void UpdateAlerts::showError(const UpdateError& error)
 {
     Alert alert;
     alert.style = Alert::Style::warning;
     alert.message = errorMessage(error.kind());
-    alert.informativeText = error.detail();
+    alert.detailedText = error.detail();
     Alerts::shared().runModal(alert);
 }
 

@@ -65,7 +65,8 @@ TEST_F(UpdateAlertsTest, SpeaksGermanWhenTheInterfaceDoes)
     EXPECT_EQ(alerts_.shown()[1].style, Alert::Style::warning);
     EXPECT_EQ(alerts_.shown()[1].message,
               "Das Update ist nicht korrekt signiert und konnte nicht geprüft werden. Es wurde nicht installiert.");
-    EXPECT_EQ(alerts_.shown()[1].informativeText, "the signature of version 120 does not match");
+    EXPECT_TRUE(alerts_.shown()[1].informativeText.isEmpty()) << "the updater's English detail is in view";
+    EXPECT_EQ(alerts_.shown()[1].detailedText, "the signature of version 120 does not match");
     EXPECT_EQ(alerts_.shown()[2].message, "Du bist auf dem neuesten Stand!");
     EXPECT_EQ(alerts_.shown()[2].informativeText, "Ellowmarch 1.0 ist die neueste verfügbare Version.");
 }
