@@ -131,6 +131,8 @@ void AppDelegate::setupStatusItem()
             &StatusMenu::buildStatusMenu);
     connect(dictation_.get(), &DictationController::currentModelStatusTextChanged, statusMenu_.get(),
             &StatusMenu::setModelStatusText);
+    connect(dictation_.get(), &DictationController::currentModelFailureChanged, statusMenu_.get(),
+            &StatusMenu::setModelFailure);
     statusItem_ = std::make_unique<StatusItem>(statusMenu_->menu());
     statusItem_->show();
 }

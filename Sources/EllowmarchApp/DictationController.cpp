@@ -573,7 +573,7 @@ void DictationController::handleModelStatusUpdate(const InferenceStatus& status)
     const QString failure = error ? error->message : QString();
     if (failure != currentModelFailure_) {
         currentModelFailure_ = failure;
-        emit statusMenuRebuildRequested();
+        emit currentModelFailureChanged(failure);
     }
 }
 

@@ -109,6 +109,7 @@ public:
 
 signals:
     void currentModelStatusTextChanged(const QString& text);
+    void currentModelFailureChanged(const QString& failure);
     // Something the status menu shows changed; the menu is built anew.
     void statusMenuRebuildRequested();
 

@@ -51,11 +51,11 @@ void StatusMenu::buildStatusMenu()
     using namespace EllowmarchL10n::Menu;
     modelStatusMenuItem_ = addItem(shell_.currentModelStatusText(), nullptr);
     modelStatusMenuItem_->setEnabled(false);
-    if (const QString failure = shell_.currentModelFailure(); !failure.isEmpty()) {
-        addItem(failure, nullptr)->setEnabled(false);
-        addItem(EllowmarchL10n::SpeechModel::tryAgain(), &MenuCommands::retryModelAction)
-            ->setIcon(symbol("view-refresh"));
-    }
+    modelFailureItem_ = addItem({}, nullptr);
+    modelFailureItem_->setEnabled(false);
+    retryItem_ = addItem(EllowmarchL10n::SpeechModel::tryAgain(), &MenuCommands::retryModelAction);
+    retryItem_->setIcon(symbol("view-refresh"));
+    setModelFailure(shell_.currentModelFailure());
     if (!ShortcutManager::checkAccessibilityPermissions(false)) {
         QAction* permission = addItem(grantAccessibility(), &MenuCommands::checkPermissionsAction);
         permission->setIcon(symbol("dialog-warning"));
@@ -101,6 +101,15 @@ void StatusMenu::setModelStatusText(const QString& text)
 {
     if (modelStatusMenuItem_)
         modelStatusMenuItem_->setText(shownAsWritten(text));
+}
+
+void StatusMenu::setModelFailure(const QString& failure)
+{
+    if (!modelFailureItem_ || !retryItem_)
+        return;
+    modelFailureItem_->setText(shownAsWritten(failure));
+    modelFailureItem_->setVisible(!failure.isEmpty());
+    retryItem_->setVisible(!failure.isEmpty());
 }
 
 QAction* StatusMenu::addItem(const QString& title, void (MenuCommands::*command)())

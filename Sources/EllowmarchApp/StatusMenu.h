@@ -23,6 +23,9 @@ public:
     void buildStatusMenu();
     // Also while the menu is showing.
     void setModelStatusText(const QString& text);
+    // The reason the speech model failed, and the item that tries again, below its status line;
+    // an empty failure hides both. Also while the menu is showing: the items stay in place.
+    void setModelFailure(const QString& failure);
 
     // The items of the latest build.
     QAction* modelStatusMenuItem() const { return modelStatusMenuItem_; }
@@ -41,5 +44,7 @@ private:
     // Parent of the current build's items and submenus.
     QPointer<QWidget> generation_;
     QPointer<QAction> modelStatusMenuItem_;
+    QPointer<QAction> modelFailureItem_;
+    QPointer<QAction> retryItem_;
     QPointer<QAction> translateMenuItem_;
 };

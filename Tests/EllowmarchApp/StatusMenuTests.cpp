@@ -19,12 +19,14 @@
 
 namespace {
 
-// One line per item: its title (or "---"), then its shortcut, check mark, "disabled" and
-// ">" for a submenu.
+// One line per item shown: its title (or "---"), then its shortcut, check mark, "disabled"
+// and ">" for a submenu.
 QStringList describe(const QMenu& menu)
 {
     QStringList lines;
     for (const QAction* item : menu.actions()) {
+        if (!item->isVisible())
+            continue;
         if (item->isSeparator()) {
             lines << QStringLiteral("---");
             continue;
@@ -181,8 +183,8 @@ TEST_F(StatusMenuTest, AModelThatFailedShowsWhyAndAnItemThatTriesAgain)
     EXPECT_EQ(messages().filter("Erneuter Versuch, das Modell zu laden, fehlgeschlagen").size(), 1);
     EXPECT_EQ(engine_->status(), InferenceStatus::error("Ladefehler: not a speech model"));
 
-    shell_.modelFailure.clear();
-    open();
+    // A later status takes them away in place, also while the menu is showing.
+    statusMenu().setModelFailure({});
     EXPECT_EQ(describe(statusMenu().menu()).mid(0, 2), QStringList({"Whisper · Fehler disabled", "---"}));
 }
 
