@@ -77,6 +77,7 @@ void runTiled(ThreadPool& pool, const float* queries, std::size_t queryCount, co
         for (std::size_t i = 0; i < n; ++i) {
             float* row = scores.data() + i * scoreStride;
             const std::size_t seen = causalOffset ? std::min(visible, *causalOffset + first + i + 1) : visible;
+            // Scaled first, as the one-query kernels do, so both give the same weights.
             for (std::size_t j = 0; j < seen; ++j)
                 row[j] *= scale;
             VectorKernels::softmax(row, seen);

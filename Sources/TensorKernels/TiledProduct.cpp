@@ -221,20 +221,28 @@ std::vector<Task> tasksFor(std::span<const Product> products, std::size_t m, int
     return tasks;
 }
 
-// Adds the bias to each input's row of products in acc and hands it on as the product asks.
-void finish(const Task& t, float* acc, std::size_t accStride)
+// Hands each input's row of products in acc on as the product asks, the bias added, in one
+// pass over the output (two for GELU, the second while the row is in the first-level cache).
+void finish(const Task& t, const float* acc, std::size_t accStride)
 {
     const Product& p = *t.product;
+    const float* bias = p.bias ? p.bias + t.firstRow : nullptr;
+    const bool accumulate = p.finish == TiledProduct::Finish::accumulate;
     for (std::size_t i = 0; i < t.inputs; ++i) {
-        float* sums = acc + i * accStride;
+        const float* sums = acc + i * accStride;
         float* out = p.out + (t.firstInput + i) * p.rows() + t.firstRow;
-        if (p.bias)
-            VectorKernels::add(sums, p.bias + t.firstRow, t.rows);
-        switch (p.finish) {
-        case TiledProduct::Finish::gelu: VectorKernels::gelu(sums, t.rows); [[fallthrough]];
-        case TiledProduct::Finish::store: std::memcpy(out, sums, t.rows * sizeof(float)); break;
-        case TiledProduct::Finish::accumulate: VectorKernels::add(out, sums, t.rows); break;
-        }
+        if (bias && accumulate)
+            for (std::size_t r = 0; r < t.rows; ++r)
+                out[r] += sums[r] + bias[r];
+        else if (bias)
+            for (std::size_t r = 0; r < t.rows; ++r)
+                out[r] = sums[r] + bias[r];
+        else if (accumulate)
+            VectorKernels::add(out, sums, t.rows);
+        else
+            std::copy_n(sums, t.rows, out);
+        if (p.finish == TiledProduct::Finish::gelu)
+            VectorKernels::gelu(out, t.rows);
     }
 }
 

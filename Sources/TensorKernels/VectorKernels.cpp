@@ -193,6 +193,10 @@ void VectorKernels::layerNorm(const float* x, std::size_t n, const float* gamma,
 
 void VectorKernels::gelu(float* x, std::size_t n)
 {
+#if TENSORKERNELS_X86
+    if (CpuFeatures::hasAvx512Vnni())
+        return Avx512::gelu(x, n);
+#endif
     static const GeluTable table;
     std::size_t i = 0;
 #if TENSORKERNELS_X86

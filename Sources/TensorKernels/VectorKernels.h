@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Per-vector maths. dot, softmax and layerNorm run AVX2/FMA/F16C code when CpuFeatures allows it
-// and a portable version otherwise; the two agree within float rounding. The integer Q8_0
-// products run AVX-512 VNNI code where the machine has it.
+// Per-vector maths. dot, softmax, layerNorm and gelu run AVX2/FMA/F16C code when CpuFeatures allows
+// it and a portable version otherwise; the two agree within float rounding. The integer Q8_0
+// products and gelu run AVX-512 code where the machine has it.
 namespace TensorKernels {
 class QuantizedRow;
 }
@@ -28,7 +28,7 @@ void dot(WeightType type, const std::uint8_t* rows, std::size_t rowBytes, std::s
 void softmax(float* x, std::size_t n);
 // out = (x - mean) / sqrt(var + eps) * gamma + beta.
 void layerNorm(const float* x, std::size_t n, const float* gamma, const float* beta, float eps, float* out);
-// In place: x = x * Phi(x), the erf form of GELU.
+// In place: x = x * Phi(x), the erf form of GELU, within 2e-6.
 void gelu(float* x, std::size_t n);
 // out = x / sqrt(mean(x^2) + eps) * weight; out may be x.
 void rmsNorm(const float* x, std::size_t n, const float* weight, float eps, float* out);

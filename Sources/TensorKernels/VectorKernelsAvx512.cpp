@@ -114,7 +114,69 @@ dotRow(const std::uint8_t* row, const std::int8_t* quants, std::size_t blocks, c
     return _mm512_reduce_add_ps(_mm512_add_ps(even, odd));
 }
 
+// exp with the Cephes range reduction and polynomial, the AVX2 kernel's steps on 16 lanes;
+// relative error about 2e-7.
+__attribute__((target("avx512f"))) __m512 exp512(__m512 x)
+{
+    x = _mm512_min_ps(_mm512_max_ps(x, _mm512_set1_ps(-87.3f)), _mm512_set1_ps(88.3f));
+    __m512 fx = _mm512_roundscale_ps(_mm512_fmadd_ps(x, _mm512_set1_ps(1.44269504088896341f), _mm512_set1_ps(0.5f)),
+                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    x = _mm512_fnmadd_ps(fx, _mm512_set1_ps(0.693359375f), x);
+    x = _mm512_fnmadd_ps(fx, _mm512_set1_ps(-2.12194440e-4f), x);
+    __m512 y = _mm512_set1_ps(1.9875691500e-4f);
+    y = _mm512_fmadd_ps(y, x, _mm512_set1_ps(1.3981999507e-3f));
+    y = _mm512_fmadd_ps(y, x, _mm512_set1_ps(8.3334519073e-3f));
+    y = _mm512_fmadd_ps(y, x, _mm512_set1_ps(4.1665795894e-2f));
+    y = _mm512_fmadd_ps(y, x, _mm512_set1_ps(1.6666665459e-1f));
+    y = _mm512_fmadd_ps(y, x, _mm512_set1_ps(5.0000001201e-1f));
+    y = _mm512_fmadd_ps(y, _mm512_mul_ps(x, x), _mm512_add_ps(x, _mm512_set1_ps(1.0f)));
+    const __m512i exponent = _mm512_slli_epi32(_mm512_add_epi32(_mm512_cvtps_epi32(fx), _mm512_set1_epi32(127)), 23);
+    return _mm512_mul_ps(y, _mm512_castsi512_ps(exponent));
+}
+
+__attribute__((target("avx512f"))) inline __mmask16 firstLanes(std::size_t n)
+{
+    return static_cast<__mmask16>(n >= 16 ? 0xffffu : (1u << n) - 1);
+}
+
+// GELU(x) = x * erfc(-x / sqrt 2) / 2, erfc by the Chebyshev fit of Numerical Recipes
+// (relative error below 1.2e-7): a few multiply-adds and an exp, where the table of the
+// other kernels takes two gathers per lane. Outside (-10, 10) and for NaN it gives what the
+// table does: x above, 0 below and for NaN.
+__attribute__((target("avx512f"))) __m512 gelu16(__m512 x)
+{
+    const __m512 z = _mm512_mul_ps(x, _mm512_set1_ps(-0.70710678118654752f));
+    const __m512 a = _mm512_abs_ps(z);
+    const __m512 t = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_fmadd_ps(a, _mm512_set1_ps(0.5f), _mm512_set1_ps(1.0f)));
+    __m512 p = _mm512_set1_ps(0.17087277f);
+    for (const float c : {-0.82215223f, 1.48851587f, -1.13520398f, 0.27886807f, -0.18628806f, 0.09678418f, 0.37409196f,
+                          1.00002368f})
+        p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(c));
+    const __m512 exponent = _mm512_fnmadd_ps(a, a, _mm512_fmadd_ps(p, t, _mm512_set1_ps(-1.26551223f)));
+    const __m512 tail = _mm512_mul_ps(t, exp512(exponent)); // erfc(|z|)
+    const __mmask16 negative = _mm512_cmp_ps_mask(z, _mm512_setzero_ps(), _CMP_LT_OQ);
+    const __m512 erfc = _mm512_mask_sub_ps(tail, negative, _mm512_set1_ps(2.0f), tail);
+    const __m512 y = _mm512_mul_ps(_mm512_mul_ps(x, _mm512_set1_ps(0.5f)), erfc);
+    const __mmask16 inside = _mm512_cmp_ps_mask(x, _mm512_set1_ps(-10.0f), _CMP_GT_OQ)
+                             & _mm512_cmp_ps_mask(x, _mm512_set1_ps(10.0f), _CMP_LT_OQ);
+    const __mmask16 above = _mm512_cmp_ps_mask(x, _mm512_set1_ps(10.0f), _CMP_GE_OQ);
+    return _mm512_mask_mov_ps(_mm512_maskz_mov_ps(inside, y), above, x);
+}
+
+__attribute__((target("avx512f"))) void geluKernel(float* x, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += 16) {
+        const __mmask16 lanes = firstLanes(n - i);
+        _mm512_mask_storeu_ps(x + i, lanes, gelu16(_mm512_maskz_loadu_ps(lanes, x + i)));
+    }
+}
+
 } // namespace
+
+void Avx512::gelu(float* x, std::size_t n)
+{
+    geluKernel(x, n);
+}
 
 void Avx512::dotQ8_0(const std::uint8_t* rows, std::size_t rowBytes, std::size_t count, const QuantizedRow& x,
                      float* out)

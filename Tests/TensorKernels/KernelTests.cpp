@@ -1,5 +1,6 @@
 #include "BothKernels.h"
 #include "EncodedWeights.h"
+#include "KernelFamilies.h"
 #include "RandomFloats.h"
 
 #include "TensorKernels/CpuFeatures.h"
@@ -328,7 +329,7 @@ TEST_P(BothKernels, SoftmaxMatchesTheDefinition)
 INSTANTIATE_TEST_SUITE_P(Kernels, BothKernels, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Portable" : "Avx2"; });
 
-TEST_P(BothKernels, GeluIsTheErfForm)
+TEST(VectorKernels, GeluIsTheErfFormOnEveryFamily)
 {
     std::vector<float> x;
     for (float v = -12.0f; v <= 12.0f; v += 0.0137f)
@@ -336,15 +337,20 @@ TEST_P(BothKernels, GeluIsTheErfForm)
     // The ends of the table, NaN and infinities among whole vectors, and a tail.
     for (float v : {-10.0f, 10.0f, std::nanf(""), -INFINITY, INFINITY, 9.99999f, -9.99999f, 0.0f, 1.0f, 2.0f, 3.0f})
         x.push_back(v);
-    auto y = x;
-    VectorKernels::gelu(y.data(), y.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (std::isnan(x[i]))
-            EXPECT_EQ(y[i], 0.0f);
-        else if (std::isinf(x[i]))
-            EXPECT_EQ(y[i], x[i] > 0 ? x[i] : 0.0f);
-        else
-            EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6) << x[i];
+    for (const CpuFeatures::Kernels kernels : kernelFamilies()) {
+        auto y = x;
+        CpuFeatures::holdTo(kernels);
+        VectorKernels::gelu(y.data(), y.size());
+        CpuFeatures::holdTo(CpuFeatures::Kernels::avx512Vnni);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (std::isnan(x[i]))
+                EXPECT_EQ(y[i], 0.0f) << nameOf(kernels);
+            else if (std::isinf(x[i]))
+                EXPECT_EQ(y[i], x[i] > 0 ? x[i] : 0.0f) << nameOf(kernels);
+            else
+                EXPECT_NEAR(y[i], 0.5 * x[i] * (1.0 + std::erf(x[i] / std::sqrt(2.0))), 2e-6)
+                    << x[i] << " " << nameOf(kernels);
+        }
     }
 }
 
