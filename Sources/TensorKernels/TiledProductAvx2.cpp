@@ -19,123 +19,6 @@ constexpr std::size_t lanes = 8;
 constexpr std::size_t integerPassValues = 256;
 constexpr std::size_t floatPassValues = 128;
 
-// The mask of the first n lanes, for the gathers.
-__attribute__((target("avx2"))) inline __m256i firstLanes(std::size_t n)
-{
-    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(std::min(n, lanes))), index);
-}
-
-__attribute__((target("avx2"))) inline __m256i rowOffsets(std::size_t rowBytes)
-{
-    return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(rowBytes)));
-}
-
-// The gathers step through a vector's rows side by side, a pattern the hardware prefetchers
-// do not follow, and the weights come from memory: all lines of the next vector's rows are
-// fetched into the second-level cache while the gathers take this one's.
-inline void prefetchVector(const WeightMatrix& w, std::size_t first, std::size_t count)
-{
-    const std::uint8_t* rows = w.row(first);
-    for (std::size_t at = 0; at < std::min(count, lanes) * w.rowBytes(); at += CpuFeatures::cacheLineBytes)
-        _mm_prefetch(reinterpret_cast<const char*>(rows + at), _MM_HINT_T1);
-}
-
-// Four bytes at p of each lane's row, lanes past the mask 0.
-__attribute__((target("avx2"))) inline __m256i gatherQuads(__m256i mask, __m256i offsets, const std::uint8_t* p)
-{
-    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(p), offsets, mask, 1);
-}
-
-// The low 16 bits of each lane as binary16, to floats.
-__attribute__((target("avx2,f16c"))) inline __m256 halvesToFloats(__m256i v)
-{
-    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(0xffff));
-    return _mm256_cvtph_ps(_mm_packus_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1)));
-}
-
-// Offset codes (unsigned, with offsets of -128 times the scale) for the 8-bit products of
-// AVX-VNNI; signed codes without offsets for AVX2's.
-template <bool unsignedCodes>
-__attribute__((target("avx2,f16c"))) void packQ8_0Kernel(const WeightMatrix& w, std::size_t first, std::size_t count,
-                                                         PackedRows& out)
-{
-    constexpr std::size_t quads = QuantBlocks::weights / 4;
-    out.shapeFor(lanes, count, w.cols);
-    out.groupSize = QuantBlocks::weights;
-    const std::size_t blocks = out.groups();
-    out.codes.resize(out.paddedRows() * w.cols);
-    out.scales.resize(out.vectors * blocks * lanes);
-    if (unsignedCodes)
-        out.offsets.resize(out.vectors * blocks * lanes);
-    else
-        out.offsets.clear();
-    const __m256i offsets = rowOffsets(w.rowBytes());
-    const __m256i flip = _mm256_set1_epi8(static_cast<char>(unsignedCodes ? 0x80 : 0));
-    prefetchVector(w, first, count);
-    for (std::size_t v = 0; v < out.vectors; ++v) {
-        if (v + 1 < out.vectors)
-            prefetchVector(w, first + (v + 1) * lanes, count - (v + 1) * lanes);
-        const __m256i mask = firstLanes(count - v * lanes);
-        const std::uint8_t* rows = w.row(first + v * lanes);
-        for (std::size_t b = 0; b < blocks; ++b) {
-            const std::uint8_t* block = rows + b * QuantBlocks::q8_0Bytes;
-            // The first four bytes of each block: its scale, then two codes.
-            const __m256 d = halvesToFloats(gatherQuads(mask, offsets, block));
-            _mm256_store_ps(out.scales.data() + (v * blocks + b) * lanes, d);
-            if (unsignedCodes)
-                _mm256_store_ps(out.offsets.data() + (v * blocks + b) * lanes,
-                                _mm256_mul_ps(d, _mm256_set1_ps(-128.0f)));
-            auto* codes = reinterpret_cast<__m256i*>(out.codes.data() + (v * blocks + b) * quads * 4 * lanes);
-            for (std::size_t q = 0; q < quads; ++q)
-                _mm256_store_si256(
-                    codes + q,
-                    _mm256_xor_si256(gatherQuads(mask, offsets, block + QuantBlocks::halfBytes + 4 * q), flip));
-        }
-    }
-}
-
-__attribute__((target("avx2"))) void packGroupedKernel(const GroupQuantizedMatrix& w, std::size_t first,
-                                                       std::size_t count, PackedRows& out)
-{
-    constexpr std::size_t quads = GroupQuantizedMatrix::groupBytes / 4;
-    out.shapeFor(lanes, count, w.cols);
-    out.groupSize = GroupQuantizedMatrix::groupSize;
-    const std::size_t groups = out.groups();
-    out.codes.resize(out.paddedRows() * w.cols);
-    out.scales.resize(out.vectors * groups * lanes);
-    out.offsets.resize(out.vectors * groups * lanes);
-    thread_local std::vector<float> scales, biases;
-    scales.resize(groups);
-    biases.resize(groups);
-    const __m256i offsets = rowOffsets(w.cols / 2);
-    const __m256i lowNibbles = _mm256_set1_epi8(0x0f);
-    for (std::size_t v = 0; v < out.vectors; ++v) {
-        const std::size_t n = std::min(lanes, count - v * lanes);
-        const __m256i mask = firstLanes(n);
-        for (std::size_t l = 0; l < lanes; ++l) {
-            std::fill(scales.begin(), scales.end(), 0.0f);
-            std::fill(biases.begin(), biases.end(), 0.0f);
-            if (l < n)
-                w.rowScales(first + v * lanes + l, scales.data(), biases.data());
-            for (std::size_t g = 0; g < groups; ++g) {
-                out.scales[(v * groups + g) * lanes + l] = scales[g];
-                out.offsets[(v * groups + g) * lanes + l] = biases[g];
-            }
-        }
-        const std::uint8_t* rows = w.rowCodes(first + v * lanes);
-        for (std::size_t g = 0; g < groups; ++g) {
-            auto* codes = reinterpret_cast<__m256i*>(out.codes.data() + (v * groups + g) * 2 * quads * 4 * lanes);
-            // The low nibbles are the group's values at even positions, the high ones at odd.
-            for (std::size_t q = 0; q < quads; ++q) {
-                const __m256i bytes = gatherQuads(mask, offsets, rows + g * GroupQuantizedMatrix::groupBytes + 4 * q);
-                _mm256_store_si256(codes + q, _mm256_and_si256(bytes, lowNibbles));
-                _mm256_store_si256(codes + quads + q, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles));
-            }
-        }
-    }
-}
-
 __attribute__((target("avx2"))) void transpose(__m256 (&r)[8])
 {
     __m256 t[8], u[8];
@@ -153,6 +36,86 @@ __attribute__((target("avx2"))) void transpose(__m256 (&r)[8])
         r[k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x20);
         r[4 + k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x31);
     }
+}
+
+// Every line of the rows of the next vector is fetched into the second-level cache while
+// this one is laid out: the weights come from memory, 8 rows side by side, a pattern the
+// hardware prefetchers follow poorly.
+inline void prefetchRows(const std::uint8_t* rows, std::size_t rowBytes, std::size_t count)
+{
+    for (std::size_t at = 0; at < std::min(count, lanes) * rowBytes; at += CpuFeatures::cacheLineBytes)
+        _mm_prefetch(reinterpret_cast<const char*>(rows + at), _MM_HINT_T1);
+}
+
+// The 32 bytes at `offset` in each of 8 rows (rowBytes apart; rows from n on read as
+// zeros) as eight quads of the panel: quad q holds bytes 4q..4q+3 of every row side by
+// side, the transpose of the rows' 8 x 8 block of 32-bit words.
+__attribute__((target("avx2"))) void transposeQuads(const std::uint8_t* rows, std::size_t rowBytes, std::size_t n,
+                                                    std::size_t offset, __m256i (&quads)[8])
+{
+    __m256 block[lanes];
+    for (std::size_t l = 0; l < lanes; ++l)
+        block[l] =
+            l < n ? _mm256_loadu_ps(reinterpret_cast<const float*>(rows + l * rowBytes + offset)) : _mm256_setzero_ps();
+    transpose(block);
+    for (std::size_t q = 0; q < lanes; ++q)
+        quads[q] = _mm256_castps_si256(block[q]);
+}
+
+// The binary16 scale at the start of each of 8 blocks (rowBytes apart, rows from n on
+// zeros) as floats.
+__attribute__((target("avx2,f16c"))) inline __m256 blockScales(const std::uint8_t* rows, std::size_t rowBytes,
+                                                               std::size_t n)
+{
+    std::uint16_t halves[lanes] = {};
+    for (std::size_t l = 0; l < n; ++l)
+        std::memcpy(halves + l, rows + l * rowBytes, QuantBlocks::halfBytes);
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(halves)));
+}
+
+// Offset codes (unsigned, with offsets of -128 times the scale) for the 8-bit products of
+// AVX-VNNI; signed codes without offsets for AVX2's.
+template <bool unsignedCodes>
+__attribute__((target("avx2,f16c"))) void packQ8_0Kernel(const WeightMatrix& w, std::size_t first, std::size_t count,
+                                                         PackedRows& out)
+{
+    constexpr std::size_t quads = QuantBlocks::weights / 4;
+    out.shapeFor(lanes, count, w.cols);
+    out.groupSize = QuantBlocks::weights;
+    const std::size_t blocks = out.groups(), rowBytes = w.rowBytes();
+    out.codes.resize(out.paddedRows() * w.cols);
+    out.scales.resize(out.vectors * blocks * lanes);
+    if (unsignedCodes)
+        out.offsets.resize(out.vectors * blocks * lanes);
+    else
+        out.offsets.clear();
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(unsignedCodes ? 0x80 : 0));
+    prefetchRows(w.row(first), rowBytes, count);
+    for (std::size_t v = 0; v < out.vectors; ++v) {
+        const std::size_t n = std::min(lanes, count - v * lanes);
+        if (v + 1 < out.vectors)
+            prefetchRows(w.row(first + (v + 1) * lanes), rowBytes, count - (v + 1) * lanes);
+        const std::uint8_t* rows = w.row(first + v * lanes);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t at = (v * blocks + b) * lanes;
+            const __m256 d = blockScales(rows + b * QuantBlocks::q8_0Bytes, rowBytes, n);
+            _mm256_store_ps(out.scales.data() + at, d);
+            if (unsignedCodes)
+                _mm256_store_ps(out.offsets.data() + at, _mm256_mul_ps(d, _mm256_set1_ps(-128.0f)));
+            __m256i codes[quads];
+            transposeQuads(rows, rowBytes, n, b * QuantBlocks::q8_0Bytes + QuantBlocks::halfBytes, codes);
+            auto* panel = reinterpret_cast<__m256i*>(out.codes.data() + at * QuantBlocks::weights);
+            for (std::size_t q = 0; q < quads; ++q)
+                _mm256_store_si256(panel + q, _mm256_xor_si256(codes[q], flip));
+        }
+    }
+}
+
+// The mask of the first n lanes, for masked loads.
+__attribute__((target("avx2"))) inline __m256i firstLanes(std::size_t n)
+{
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(std::min(n, lanes))), index);
 }
 
 // Rows [0, n) of a vector of the float panel, `stride` apart, to its values [col][lane];
@@ -184,6 +147,43 @@ __attribute__((target("avx2"))) void packColumnsKernel(const float* matrix, std:
         float* values = out.values.data() + v * cols * lanes;
         for (std::size_t j = 0; j < cols; ++j)
             _mm256_store_ps(values + j * lanes, _mm256_maskload_ps(matrix + j * stride + v * lanes, mask));
+    }
+}
+
+__attribute__((target("avx2"))) void packGroupedKernel(const GroupQuantizedMatrix& w, std::size_t first,
+                                                       std::size_t count, PackedRows& out)
+{
+    constexpr std::size_t quads = GroupQuantizedMatrix::groupBytes / 4;
+    out.shapeFor(lanes, count, w.cols);
+    out.groupSize = GroupQuantizedMatrix::groupSize;
+    const std::size_t groups = out.groups(), rowBytes = w.cols / 2;
+    out.codes.resize(out.paddedRows() * w.cols);
+    out.scales.resize(out.vectors * groups * lanes);
+    out.offsets.resize(out.vectors * groups * lanes);
+    thread_local AlignedVector<float> scales, biases;
+    scales.resize(lanes * groups);
+    biases.resize(lanes * groups);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0f);
+    prefetchRows(w.rowCodes(first), rowBytes, count);
+    for (std::size_t v = 0; v < out.vectors; ++v) {
+        const std::size_t n = std::min(lanes, count - v * lanes);
+        if (v + 1 < out.vectors)
+            prefetchRows(w.rowCodes(first + (v + 1) * lanes), rowBytes, count - (v + 1) * lanes);
+        for (std::size_t l = 0; l < n; ++l)
+            w.rowScales(first + v * lanes + l, scales.data() + l * groups, biases.data() + l * groups);
+        packVector(scales.data(), groups, n, groups, out.scales.data() + v * groups * lanes);
+        packVector(biases.data(), groups, n, groups, out.offsets.data() + v * groups * lanes);
+        const std::uint8_t* rows = w.rowCodes(first + v * lanes);
+        for (std::size_t g = 0; g < groups; ++g) {
+            __m256i bytes[quads];
+            transposeQuads(rows, rowBytes, n, g * GroupQuantizedMatrix::groupBytes, bytes);
+            // The low nibbles are the group's values at even positions, the high ones at odd.
+            auto* panel = reinterpret_cast<__m256i*>(out.codes.data() + (v * groups + g) * 2 * quads * 4 * lanes);
+            for (std::size_t q = 0; q < quads; ++q) {
+                _mm256_store_si256(panel + q, _mm256_and_si256(bytes[q], lowNibbles));
+                _mm256_store_si256(panel + quads + q, _mm256_and_si256(_mm256_srli_epi16(bytes[q], 4), lowNibbles));
+            }
+        }
     }
 }
 

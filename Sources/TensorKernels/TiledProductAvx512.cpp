@@ -28,27 +28,48 @@ __attribute__((target("avx512f"))) inline __mmask16 firstLanes(std::size_t n)
     return static_cast<__mmask16>(n >= lanes ? 0xffffu : (1u << n) - 1);
 }
 
-// The lanes' row offsets: lane l reads the row l * rowBytes after the vector's first.
-__attribute__((target("avx512f"))) inline __m512i rowOffsets(std::size_t rowBytes)
+// Every line of the rows of the next vector is fetched into the second-level cache while
+// this one is laid out: the weights come from memory, 16 rows side by side, a pattern the
+// hardware prefetchers follow poorly.
+inline void prefetchRows(const std::uint8_t* rows, std::size_t rowBytes, std::size_t count)
 {
-    return _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                              _mm512_set1_epi32(static_cast<int>(rowBytes)));
-}
-
-// The gathers step through a vector's rows side by side, a pattern the hardware prefetchers
-// do not follow, and the weights come from memory: all lines of the next vector's rows are
-// fetched into the second-level cache while the gathers take this one's.
-inline void prefetchVector(const WeightMatrix& w, std::size_t first, std::size_t count)
-{
-    const std::uint8_t* rows = w.row(first);
-    for (std::size_t at = 0; at < std::min(count, lanes) * w.rowBytes(); at += CpuFeatures::cacheLineBytes)
+    for (std::size_t at = 0; at < std::min(count, lanes) * rowBytes; at += CpuFeatures::cacheLineBytes)
         _mm_prefetch(reinterpret_cast<const char*>(rows + at), _MM_HINT_T1);
 }
 
-// Four bytes at p of each lane's row, lanes past the mask 0.
-__attribute__((target("avx512f"))) inline __m512i gatherQuads(__mmask16 mask, __m512i offsets, const std::uint8_t* p)
+// The 32 bytes at `offset` in each of 16 rows (rowBytes apart; rows from n on read as
+// zeros) as eight quads of the panel: quad q holds bytes 4q..4q+3 of every row side by side.
+// The rows go into the halves of eight registers, whose 8 x 8 blocks of 32-bit words are
+// then transposed in place.
+__attribute__((target("avx512f"))) void transposeQuads(const std::uint8_t* rows, std::size_t rowBytes, std::size_t n,
+                                                       std::size_t offset, __m512i (&quads)[8])
 {
-    return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, offsets, p, 1);
+    __m256i r[lanes];
+    for (std::size_t l = 0; l < lanes; ++l)
+        r[l] = l < n ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + l * rowBytes + offset))
+                     : _mm256_setzero_si256();
+    __m512i z[8], t[8], u[8];
+    for (std::size_t l = 0; l < 8; ++l)
+        z[l] = _mm512_inserti64x4(_mm512_castsi256_si512(r[l]), r[l + 8], 1);
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm512_unpacklo_epi32(z[i], z[i + 1]);
+        t[i + 1] = _mm512_unpackhi_epi32(z[i], z[i + 1]);
+    }
+    // In each 128-bit lane, u[c] holds word c of the lane's four words of rows 0..3 (lanes 0
+    // and 1: words 0..3 and 4..7 of rows 0..3; lanes 2 and 3: of rows 8..11), u[4 + c] those
+    // of rows 4..7 and 12..15.
+    for (int h = 0; h < 8; h += 4) {
+        u[h] = _mm512_unpacklo_epi64(t[h], t[h + 2]);
+        u[h + 1] = _mm512_unpackhi_epi64(t[h], t[h + 2]);
+        u[h + 2] = _mm512_unpacklo_epi64(t[h + 1], t[h + 3]);
+        u[h + 3] = _mm512_unpackhi_epi64(t[h + 1], t[h + 3]);
+    }
+    const __m512i low = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i high = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    for (int c = 0; c < 4; ++c) {
+        quads[c] = _mm512_permutex2var_epi64(u[c], low, u[4 + c]);
+        quads[4 + c] = _mm512_permutex2var_epi64(u[c], high, u[4 + c]);
+    }
 }
 
 __attribute__((target("avx512f,avx512bw"))) void packQ8_0Kernel(const WeightMatrix& w, std::size_t first,
@@ -57,70 +78,33 @@ __attribute__((target("avx512f,avx512bw"))) void packQ8_0Kernel(const WeightMatr
     constexpr std::size_t quads = QuantBlocks::weights / 4;
     out.shapeFor(lanes, count, w.cols);
     out.groupSize = QuantBlocks::weights;
-    const std::size_t blocks = out.groups();
+    const std::size_t blocks = out.groups(), rowBytes = w.rowBytes();
     out.codes.resize(out.paddedRows() * w.cols);
     out.scales.resize(out.vectors * blocks * lanes);
     out.offsets.resize(out.vectors * blocks * lanes);
-    const __m512i offsets = rowOffsets(w.rowBytes());
+    const __m512i offsets = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                               _mm512_set1_epi32(static_cast<int>(rowBytes)));
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    prefetchVector(w, first, count);
-    for (std::size_t v = 0; v < out.vectors; ++v) {
-        if (v + 1 < out.vectors)
-            prefetchVector(w, first + (v + 1) * lanes, count - (v + 1) * lanes);
-        const __mmask16 mask = firstLanes(count - v * lanes);
-        const std::uint8_t* rows = w.row(first + v * lanes);
-        for (std::size_t b = 0; b < blocks; ++b) {
-            const std::uint8_t* block = rows + b * QuantBlocks::q8_0Bytes;
-            // The first four bytes of each block: its scale, then two codes.
-            const __m512 d = _mm512_cvtph_ps(_mm512_cvtepi32_epi16(gatherQuads(mask, offsets, block)));
-            _mm512_store_ps(out.scales.data() + (v * blocks + b) * lanes, d);
-            _mm512_store_ps(out.offsets.data() + (v * blocks + b) * lanes, _mm512_mul_ps(d, _mm512_set1_ps(-128.0f)));
-            auto* codes = reinterpret_cast<__m512i*>(out.codes.data() + (v * blocks + b) * quads * 4 * lanes);
-            for (std::size_t q = 0; q < quads; ++q)
-                _mm512_store_si512(
-                    codes + q,
-                    _mm512_xor_si512(gatherQuads(mask, offsets, block + QuantBlocks::halfBytes + 4 * q), flip));
-        }
-    }
-}
-
-__attribute__((target("avx512f,avx512bw"))) void packGroupedKernel(const GroupQuantizedMatrix& w, std::size_t first,
-                                                                   std::size_t count, PackedRows& out)
-{
-    constexpr std::size_t quads = GroupQuantizedMatrix::groupBytes / 4;
-    out.shapeFor(lanes, count, w.cols);
-    out.groupSize = GroupQuantizedMatrix::groupSize;
-    const std::size_t groups = out.groups();
-    out.codes.resize(out.paddedRows() * w.cols);
-    out.scales.resize(out.vectors * groups * lanes);
-    out.offsets.resize(out.vectors * groups * lanes);
-    thread_local std::vector<float> scales, biases;
-    scales.resize(groups);
-    biases.resize(groups);
-    const __m512i offsets = rowOffsets(w.cols / 2);
-    const __m512i lowNibbles = _mm512_set1_epi8(0x0f);
+    prefetchRows(w.row(first), rowBytes, count);
     for (std::size_t v = 0; v < out.vectors; ++v) {
         const std::size_t n = std::min(lanes, count - v * lanes);
-        const __mmask16 mask = firstLanes(n);
-        for (std::size_t l = 0; l < lanes; ++l) {
-            std::fill(scales.begin(), scales.end(), 0.0f);
-            std::fill(biases.begin(), biases.end(), 0.0f);
-            if (l < n)
-                w.rowScales(first + v * lanes + l, scales.data(), biases.data());
-            for (std::size_t g = 0; g < groups; ++g) {
-                out.scales[(v * groups + g) * lanes + l] = scales[g];
-                out.offsets[(v * groups + g) * lanes + l] = biases[g];
-            }
-        }
-        const std::uint8_t* rows = w.rowCodes(first + v * lanes);
-        for (std::size_t g = 0; g < groups; ++g) {
-            auto* codes = reinterpret_cast<__m512i*>(out.codes.data() + (v * groups + g) * 2 * quads * 4 * lanes);
-            // The low nibbles are the group's values at even positions, the high ones at odd.
-            for (std::size_t q = 0; q < quads; ++q) {
-                const __m512i bytes = gatherQuads(mask, offsets, rows + g * GroupQuantizedMatrix::groupBytes + 4 * q);
-                _mm512_store_si512(codes + q, _mm512_and_si512(bytes, lowNibbles));
-                _mm512_store_si512(codes + quads + q, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), lowNibbles));
-            }
+        if (v + 1 < out.vectors)
+            prefetchRows(w.row(first + (v + 1) * lanes), rowBytes, count - (v + 1) * lanes);
+        const std::uint8_t* rows = w.row(first + v * lanes);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t at = (v * blocks + b) * lanes;
+            // Each row's block starts with its scale; the gather takes the block's first two
+            // codes along.
+            const __m512i scaleWords = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), firstLanes(n), offsets,
+                                                                   rows + b * QuantBlocks::q8_0Bytes, 1);
+            const __m512 d = _mm512_cvtph_ps(_mm512_cvtepi32_epi16(scaleWords));
+            _mm512_store_ps(out.scales.data() + at, d);
+            _mm512_store_ps(out.offsets.data() + at, _mm512_mul_ps(d, _mm512_set1_ps(-128.0f)));
+            __m512i codes[quads];
+            transposeQuads(rows, rowBytes, n, b * QuantBlocks::q8_0Bytes + QuantBlocks::halfBytes, codes);
+            auto* panel = reinterpret_cast<__m512i*>(out.codes.data() + at * QuantBlocks::weights);
+            for (std::size_t q = 0; q < quads; ++q)
+                _mm512_store_si512(panel + q, _mm512_xor_si512(codes[q], flip));
         }
     }
 }
@@ -186,6 +170,43 @@ __attribute__((target("avx512f"))) void packColumnsKernel(const float* matrix, s
         float* values = out.values.data() + v * cols * lanes;
         for (std::size_t j = 0; j < cols; ++j)
             _mm512_store_ps(values + j * lanes, _mm512_maskz_loadu_ps(mask, matrix + j * stride + v * lanes));
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void packGroupedKernel(const GroupQuantizedMatrix& w, std::size_t first,
+                                                                   std::size_t count, PackedRows& out)
+{
+    constexpr std::size_t quads = GroupQuantizedMatrix::groupBytes / 4;
+    out.shapeFor(lanes, count, w.cols);
+    out.groupSize = GroupQuantizedMatrix::groupSize;
+    const std::size_t groups = out.groups(), rowBytes = w.cols / 2;
+    out.codes.resize(out.paddedRows() * w.cols);
+    out.scales.resize(out.vectors * groups * lanes);
+    out.offsets.resize(out.vectors * groups * lanes);
+    thread_local AlignedVector<float> scales, biases;
+    scales.resize(lanes * groups);
+    biases.resize(lanes * groups);
+    const __m512i lowNibbles = _mm512_set1_epi8(0x0f);
+    prefetchRows(w.rowCodes(first), rowBytes, count);
+    for (std::size_t v = 0; v < out.vectors; ++v) {
+        const std::size_t n = std::min(lanes, count - v * lanes);
+        if (v + 1 < out.vectors)
+            prefetchRows(w.rowCodes(first + (v + 1) * lanes), rowBytes, count - (v + 1) * lanes);
+        for (std::size_t l = 0; l < n; ++l)
+            w.rowScales(first + v * lanes + l, scales.data() + l * groups, biases.data() + l * groups);
+        packVector(scales.data(), groups, n, groups, out.scales.data() + v * groups * lanes);
+        packVector(biases.data(), groups, n, groups, out.offsets.data() + v * groups * lanes);
+        const std::uint8_t* rows = w.rowCodes(first + v * lanes);
+        for (std::size_t g = 0; g < groups; ++g) {
+            __m512i bytes[quads];
+            transposeQuads(rows, rowBytes, n, g * GroupQuantizedMatrix::groupBytes, bytes);
+            // The low nibbles are the group's values at even positions, the high ones at odd.
+            auto* panel = reinterpret_cast<__m512i*>(out.codes.data() + (v * groups + g) * 2 * quads * 4 * lanes);
+            for (std::size_t q = 0; q < quads; ++q) {
+                _mm512_store_si512(panel + q, _mm512_and_si512(bytes[q], lowNibbles));
+                _mm512_store_si512(panel + quads + q, _mm512_and_si512(_mm512_srli_epi16(bytes[q], 4), lowNibbles));
+            }
+        }
     }
 }
 
