@@ -4,13 +4,16 @@
 // bandwidth measured around its own figure.
 //
 // Usage: speech_recognizer_bench [--folder DIR] [--busy N] [--threads N] [--decoder-only] [--encoder-only]
-//                               [--logit-drift] [variant...]
+//                               [--logit-drift] [--against-f16] [variant...]
 //   --folder DIR     where the model files are written once and kept (/tmp/ellowmarch-bench)
 //   --busy N         N threads of the bench spin for the whole run, a machine shared with
 //                    other work; the bandwidth figures are measured under the same load
 //   --threads N      only this thread count instead of 1, 2 and all
 //   --decoder-only   skips the encoder figures
 //   --encoder-only   skips the decoder figures
+//   --against-f16    only compares, for each Q8_0 variant, the encoder's output on the 5-s clip
+//                    and the logits of the first step with those of the F16 file of the same
+//                    weights
 //   --logit-drift    also compares the logits of one-token steps with those of the same
 //                    tokens decoded together (float inputs throughout, as sgemm takes them)
 //   variant          base-f16 base-q8_0 small-f16 small-q8_0 turbo-f16 turbo-q8_0 (default all)
@@ -229,14 +232,63 @@ struct Stages {
     bool decoder = true;
 };
 
-void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines, Stages stages,
-                bool drift)
+const std::string& pathOf(const Variant& variant, const std::string& folder)
 {
-    const std::string path = folder + "/" + variant.name + ".bin";
+    static std::string path;
+    path = folder + "/" + variant.name + ".bin";
     if (!std::filesystem::exists(path)) {
         std::printf("writing %s ...\n", path.c_str());
         variant.model.write(path);
     }
+    return path;
+}
+
+// The relative rms and the largest difference of a from b.
+void printDifference(const std::string& name, const char* what, const std::vector<float>& a,
+                     const std::vector<float>& b)
+{
+    double squares = 0.0, spread = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        squares += (a[i] - b[i]) * (a[i] - b[i]);
+        spread += b[i] * b[i];
+        largest = std::max(largest, std::fabs(double(a[i]) - b[i]));
+    }
+    std::printf("%-10s against F16: %-27s %.4f relative rms, largest difference %.4f\n", name.c_str(), what,
+                std::sqrt(squares / spread), largest);
+}
+
+// The Q8_0 file's encoder output on the 5-s clip and first-step logits against the F16
+// file's: the rounding of the weights to 8 bits, and in the integer products that of the
+// activations.
+void againstF16(const Variant& q8_0, const Variant& f16, const std::string& folder)
+{
+    const std::vector<float> audio = testAudio();
+    struct Output {
+        std::vector<float> encoded;
+        std::vector<float> logits;
+    };
+    const auto run = [&](const Variant& variant) {
+        const auto r = SpeechRecognizer::SpeechRecognizer::load(pathOf(variant, folder), RecognizerOptions{});
+        const LogMelSpectrogram mel(r->pool(), audio.data(), 5 * 16000, r->model().melFilters(),
+                                    r->model().hyper().melBins);
+        const std::size_t positions = r->options().audioPositions(mel.contentFrames());
+        Output out{WhisperEncoder::encode(r->pool(), r->model(), mel, 0, positions), {}};
+        WhisperDecoder decoder(r->pool(), r->model());
+        decoder.setAudio(out.encoded, positions);
+        const auto& special = r->model().specialTokens();
+        out.logits = decoder.decode(
+            {special.startOfTranscript, special.firstLanguage, special.transcribe, special.noTimestamps}, {3});
+        return out;
+    };
+    const Output quantized = run(q8_0), reference = run(f16);
+    printDifference(q8_0.name, "encoder output (5-s clip)", quantized.encoded, reference.encoded);
+    printDifference(q8_0.name, "logits of the first step", quantized.logits, reference.logits);
+}
+
+void benchModel(const Variant& variant, const std::string& folder, const std::vector<Machine>& machines, Stages stages,
+                bool drift)
+{
+    const std::string path = pathOf(variant, folder);
     for (const Machine& machine : machines) {
         RecognizerOptions options;
         options.threadCount = machine.threads;
@@ -295,6 +347,7 @@ int main(int argc, char** argv)
     Stages stages;
     int onlyThreads = 0;
     bool drift = false;
+    bool againstF16Only = false;
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -306,6 +359,8 @@ int main(int argc, char** argv)
             onlyThreads = std::atoi(argv[++i]);
         else if (arg == "--logit-drift")
             drift = true;
+        else if (arg == "--against-f16")
+            againstF16Only = true;
         else if (arg == "--decoder-only")
             stages.encoder = false;
         else if (arg == "--encoder-only")
@@ -314,6 +369,18 @@ int main(int argc, char** argv)
             wanted.push_back(arg);
     }
     std::filesystem::create_directories(folder);
+    const std::vector<Variant> variants = allVariants();
+    const auto isWanted = [&](const Variant& v) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), v.name) != wanted.end();
+    };
+    if (againstF16Only) {
+        for (const Variant& v : variants)
+            if (v.model.weights == WeightType::Q8_0 && isWanted(v))
+                for (const Variant& twin : variants)
+                    if (twin.model.weights == WeightType::F16 && twin.model.width == v.model.width)
+                        againstF16(v, twin, folder);
+        return 0;
+    }
     const BusyThreads load(busy);
     std::vector<Machine> machines;
     for (int threads : {1, 2, ThreadPool::hardwareThreads()}) {
@@ -324,7 +391,7 @@ int main(int argc, char** argv)
         std::printf("threads %2d, %d busy: sgemm %7.1f GFLOPS, read bandwidth %6.1f GB/s\n", threads, busy,
                     machines.back().gflops, machines.back().bandwidth);
     }
-    for (const Variant& variant : allVariants())
-        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), variant.name) != wanted.end())
+    for (const Variant& variant : variants)
+        if (isWanted(variant))
             benchModel(variant, folder, machines, stages, drift);
 }
