@@ -67,10 +67,22 @@ void unfold(ThreadPool& pool, std::size_t outputs, std::size_t inputs, std::size
     });
 }
 
-void linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer, float* out, Finish finish)
+void linear(ThreadPool& pool, const float* x, std::size_t rows, const LinearWeights& layer, float* out, Finish finish,
+            const TiledProduct::PrepareRows& prepare = {})
 {
     const MatMul::Product product{&layer.weight, layer.biasData(), out, finish};
-    MatMul::multiply(pool, x, rows, std::span<const MatMul::Product>(&product, 1));
+    MatMul::multiply(pool, x, rows, std::span<const MatMul::Product>(&product, 1), prepare);
+}
+
+// Writes the layer norm of rows of the residual stream into normed, as the products that
+// take them prepare their input.
+TiledProduct::PrepareRows normalise(Activations& a, std::size_t width, const LayerNormWeights& norm)
+{
+    return [&a, width, &norm](std::size_t first, std::size_t count) {
+        for (std::size_t r = first; r < first + count; ++r)
+            VectorKernels::layerNorm(a.x.data() + r * width, width, norm.gamma.data(), norm.beta.data(),
+                                     WhisperLayers::layerNormEpsilon, a.normed.data() + r * width);
+    };
 }
 
 void encoderBlock(ThreadPool& pool, const WhisperModel& model, const TransformerBlock& block, Activations& a,
@@ -79,18 +91,16 @@ void encoderBlock(ThreadPool& pool, const WhisperModel& model, const Transformer
     const auto width = static_cast<std::size_t>(model.hyper().audioState);
     const auto heads = static_cast<std::size_t>(model.hyper().audioHeads);
     const AttentionWeights& self = block.selfAttention;
-    TransformerOps::layerNorm(pool, a.x.data(), positions, self.norm, WhisperLayers::layerNormEpsilon, a.normed.data());
     const MatMul::Product projections[] = {{&self.query.weight, self.query.biasData(), a.queries.data()},
                                            {&self.key.weight, self.key.biasData(), a.keys.data()},
                                            {&self.value.weight, self.value.biasData(), a.values.data()}};
-    MatMul::multiply(pool, a.normed.data(), positions, projections);
+    MatMul::multiply(pool, a.normed.data(), positions, projections, normalise(a, width, self.norm));
     Attention::run(pool, a.queries.data(), positions, a.keys.data(), a.values.data(), positions,
                    {heads, heads, width / heads}, std::nullopt, a.attended.data());
     linear(pool, a.attended.data(), positions, self.out, a.x.data(), Finish::accumulate);
 
-    TransformerOps::layerNorm(pool, a.x.data(), positions, block.mlpNorm, WhisperLayers::layerNormEpsilon,
-                              a.normed.data());
-    linear(pool, a.normed.data(), positions, block.mlpUp, a.hidden.data(), Finish::gelu);
+    linear(pool, a.normed.data(), positions, block.mlpUp, a.hidden.data(), Finish::gelu,
+           normalise(a, width, block.mlpNorm));
     linear(pool, a.hidden.data(), positions, block.mlpDown, a.x.data(), Finish::accumulate);
 }
 

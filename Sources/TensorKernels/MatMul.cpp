@@ -89,15 +89,18 @@ void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, const Wei
     multiply(pool, x, m, std::span<const Product>(&product, 1));
 }
 
-void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
+void MatMul::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products,
+                      const TiledProduct::PrepareRows& prepare)
 {
     if (m >= gemvRowLimit) {
         std::vector<TiledProduct::Product> tiled;
         for (const Product& p : products)
             tiled.push_back({.weights = p.weights, .bias = p.bias, .out = p.out, .finish = p.finish});
-        TiledProduct::multiply(pool, x, m, tiled);
+        TiledProduct::multiply(pool, x, m, tiled, prepare);
         return;
     }
+    if (prepare)
+        prepare(0, m);
     const std::vector<QuantizedRow>& quantized = quantizedInputs(x, m, products);
     const std::vector<Tile> list = tiles(products);
     pool.parallelFor(list.size(), [&](std::size_t i) { runGemv(list[i], x, m, quantized); });

@@ -27,8 +27,10 @@ struct Product {
 
 void multiply(ThreadPool& pool, const float* x, std::size_t m, const WeightMatrix& w, const float* bias, float* y);
 // Several products of the same input (query, key and value, say) as one job, so the
-// threads meet once instead of once per product.
-void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+// threads meet once instead of once per product. prepare, when set, writes the rows of x
+// first (TiledProduct::PrepareRows), within the job where the rows are many.
+void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products,
+              const TiledProduct::PrepareRows& prepare = {});
 // One input row times the weight rows [first, first + count), on the calling thread:
 // out[k] = W[first + k] . x. Quantised weights take xq, the row quantised (integer
 // products), the other types x.

@@ -270,7 +270,8 @@ void run(const Family& kernels, const Task& t, const float* x, const QuantizedAc
 
 } // namespace
 
-void TiledProduct::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products)
+void TiledProduct::multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products,
+                            const PrepareRows& prepare)
 {
     if (m == 0 || products.empty())
         return;
@@ -293,11 +294,14 @@ void TiledProduct::multiply(ThreadPool& pool, const float* x, std::size_t m, std
     const std::vector<Task> tasks = tasksFor(products, m, pool.size());
     const auto quantize = [&](std::size_t item) {
         const std::size_t first = item * rowsPerQuantizeItem;
+        const std::size_t count = std::min(rowsPerQuantizeItem, m - first);
+        if (prepare)
+            prepare(first, count);
         for (QuantizedActivations* layout : layouts)
-            layout->quantizeRows(x, first, std::min(rowsPerQuantizeItem, m - first));
+            layout->quantizeRows(x, first, count);
     };
     std::vector<ThreadPool::Phase> phases;
-    if (!layouts.empty())
+    if (!layouts.empty() || prepare)
         phases.push_back({divideUp(m, rowsPerQuantizeItem), quantize, {}, {}});
     phases.push_back({tasks.size(), [&](std::size_t i) { run(kernels, tasks[i], x, q8_0, grouped); }, {}, {}});
     pool.run(phases);

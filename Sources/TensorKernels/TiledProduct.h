@@ -4,6 +4,7 @@
 #include "TensorKernels/WeightMatrix.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 
 namespace TensorKernels {
@@ -43,9 +44,15 @@ struct Product {
     std::size_t cols() const { return weights ? weights->cols : grouped->cols; }
 };
 
+// Writes input rows [first, first + count) of x: a step of the rows before the products (a
+// layer norm, say) that runs in the same job, on whichever thread takes the rows.
+using PrepareRows = std::function<void(std::size_t first, std::size_t count)>;
+
 // Several products of the same input (their weights of the same cols) in one job: the input
-// is quantised once for each layout the weights need, and the threads meet once.
-void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products);
+// is quantised once for each layout the weights need, and the threads meet once. With
+// prepare, the job's first phase has it write the rows of x before they are used.
+void multiply(ThreadPool& pool, const float* x, std::size_t m, std::span<const Product> products,
+              const PrepareRows& prepare = {});
 
 // The float tiles on the calling thread, for callers that lay out panels themselves (the
 // keys and values of an attention); a panel is for the kernels it was laid out for, so the

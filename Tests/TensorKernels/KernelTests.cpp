@@ -471,6 +471,29 @@ TEST(MatMul, SeveralProductsInOneJobEqualSeparateProducts)
     }
 }
 
+// The step that writes the input (a layer norm, say) runs within the product's job: every
+// row is written before any product reads it, on the few-row path and on the tiled one.
+TEST(MatMul, APreparedInputIsWrittenWholeBeforeItIsMultiplied)
+{
+    ThreadPool pool(3);
+    const std::size_t rows = 40, cols = 96;
+    const auto source = randomFloats(300 * cols, 12);
+    for (const WeightType type : {WeightType::Q8_0, WeightType::F16})
+        for (std::size_t m : {5u, 300u}) {
+            const auto bytes = encode(type, randomFloats(rows * cols, 13));
+            const WeightMatrix w{type, bytes.data(), rows, cols};
+            std::vector<float> x(m * cols, NAN), prepared(m * rows), direct(m * rows);
+            const auto halve = [&](std::size_t first, std::size_t count) {
+                for (std::size_t j = first * cols; j < (first + count) * cols; ++j)
+                    x[j] = 0.5f * source[j];
+            };
+            const MatMul::Product product{&w, nullptr, prepared.data()};
+            MatMul::multiply(pool, x.data(), m, std::span<const MatMul::Product>(&product, 1), halve);
+            MatMul::multiply(pool, x.data(), m, w, nullptr, direct.data());
+            EXPECT_EQ(prepared, direct) << WeightTypeInfo::name(type) << " m=" << m;
+        }
+}
+
 TEST(ThreadPool, ConcurrentCallersEachRunEveryItemOnce)
 {
     ThreadPool pool(4);
