@@ -5,7 +5,9 @@
 #include "CoreAudioEngine/MediaControlService.h"
 #include "EllowmarchApp/HubProgramWindows.h"
 #include "EllowmarchHub/Hub/EllowmarchHubController.h"
+#include "EllowmarchHub/Kit/WheelGuard.h"
 #include "EllowmarchHub/Onboarding/OnboardingController.h"
+#include "EllowmarchHub/Theme/ThemedApplication.h"
 #include "FloatingHUD/HUDWindow.h"
 #include "Platform/Linux/AtspiAccessibility.h"
 #include "Platform/Linux/CpuComputeRuntime.h"
@@ -36,6 +38,7 @@
 #include "Platform/Linux/XdgAutostartLoginItem.h"
 #include "SystemIntegration/DefaultTriggerKey.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
+#include "SystemIntegration/QtTranslations.h"
 
 #include <cstdio>
 
@@ -82,6 +85,13 @@ void installSystemInstances()
     OpenPanel::setShared(new QtOpenPanel);
     FileViewer::setShared(new FreedesktopFileViewer);
     SystemInfo::setShared(new LinuxSystemInfo);
+}
+
+void installApplicationWide()
+{
+    QtTranslations::install();
+    ThemedApplication::follow();
+    WheelGuard::install();
 }
 
 AppDelegate::Parts appDelegateParts()

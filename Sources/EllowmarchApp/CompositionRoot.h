@@ -20,6 +20,11 @@ std::optional<int> claimSingleInstance(const QStringList& arguments);
 // clean-up may still log or post while the program exits.
 void installSystemInstances();
 
+// Main thread, once, after installSystemInstances(): what every window, menu and dialog of the
+// process takes from the application, Qt's own ones included: Qt's German texts in a German
+// session, the palette of the program's appearance, and the mouse wheel's rule for combo boxes.
+void installApplicationWide();
+
 // The desktop's parts of the application delegate: the microphone, the key watch, the
 // status panel's window and the program's windows, whose onboarding controller it installs
 // as OnboardingController::shared(). After installSystemInstances().

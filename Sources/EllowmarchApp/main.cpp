@@ -3,9 +3,6 @@
 #include "EllowmarchApp/AppDelegate.h"
 #include "EllowmarchApp/CompositionRoot.h"
 #include "EllowmarchApp/UnixSignalWatcher.h"
-#include "EllowmarchHub/Kit/WheelGuard.h"
-#include "EllowmarchHub/Theme/ThemedApplication.h"
-#include "SystemIntegration/QtTranslations.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -30,9 +27,7 @@ int run(int argc, char** argv)
     if (const std::optional<int> status = CompositionRoot::claimSingleInstance(QApplication::arguments()))
         return *status;
     CompositionRoot::installSystemInstances();
-    QtTranslations::install();
-    ThemedApplication::follow();
-    WheelGuard::install();
+    CompositionRoot::installApplicationWide();
 
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::signalReceived, &app, &QApplication::quit);

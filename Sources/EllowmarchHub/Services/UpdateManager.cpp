@@ -33,6 +33,12 @@ SoftwareUpdate::UpdaterConfiguration UpdateManager::buildConfiguration()
             QString::fromUtf8(BuildInfo::version)};
 }
 
+QString UpdateManager::unavailableReason()
+{
+    return EllowmarchL10n::tr("Updates are only available when Ellowmarch runs as an AppImage.",
+                              "Updates sind nur verfügbar, wenn Ellowmarch als AppImage läuft.");
+}
+
 void UpdateManager::checkForUpdates()
 {
     if (updater_) {
@@ -41,8 +47,7 @@ void UpdateManager::checkForUpdates()
     }
     Alert alert;
     alert.message = EllowmarchL10n::tr("Update Check", "Update-Prüfung");
-    alert.informativeText = EllowmarchL10n::tr("Updates are only available when Ellowmarch runs as an AppImage.",
-                                               "Updates sind nur verfügbar, wenn Ellowmarch als AppImage läuft.");
+    alert.informativeText = unavailableReason();
     alert.buttons = {QStringLiteral("OK")};
     Alerts::shared().runModal(alert);
 }

@@ -36,6 +36,9 @@ public:
     bool canCheckForUpdates() const { return canCheckForUpdates_; }
     void checkForUpdates();
 
+    // Why a program not started from an AppImage has no updates, in the user's language.
+    static QString unavailableReason();
+
     // The feed, key and version this build was made with; daily automatic checks.
     static SoftwareUpdate::UpdaterConfiguration buildConfiguration();
 

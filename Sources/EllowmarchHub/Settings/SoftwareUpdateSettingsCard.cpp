@@ -38,16 +38,25 @@ SoftwareUpdateSettingsCard::SoftwareUpdateSettingsCard(UpdateManager& updateMana
     badge->setFocusPolicy(Qt::NoFocus);
     header().addWidget(badge);
 
-    auto* info = new TextLabel(
-        EllowmarchL10n::tr(u"Ellowmarch uses cryptographically signed EdDSA updates ("_s + updateFramework
-                               + u"). Automatic update checks run once daily."_s,
-                           u"Ellowmarch nutzt kryptografisch signierte EdDSA-Updates ("_s + updateFramework
-                               + u"). Automatische Prüfungen laufen einmal täglich im Hintergrund."_s),
-        HubFont::system(12), ThemeColor::of(Role::textSecondary));
+    auto* info = new TextLabel(explanation(updateManager.canCheckForUpdates()), HubFont::system(12),
+                               ThemeColor::of(Role::textSecondary));
     info->setWordWrap(true);
     addWidget(info);
     addWidget(checkButton_, Qt::AlignLeft);
     connect(checkButton_, &SymbolButton::clicked, &updateManager, &UpdateManager::checkForUpdates);
+}
+
+// Only a program started from an AppImage checks daily; any other says so instead.
+QString SoftwareUpdateSettingsCard::explanation(bool checksDaily)
+{
+    const QString delivery = EllowmarchL10n::tr(u"Ellowmarch uses cryptographically signed EdDSA updates ("_s,
+                                                u"Ellowmarch nutzt kryptografisch signierte EdDSA-Updates ("_s)
+                             + updateFramework + u"). "_s;
+    if (!checksDaily)
+        return delivery + UpdateManager::unavailableReason();
+    return delivery
+           + EllowmarchL10n::tr(u"Automatic update checks run once daily."_s,
+                                u"Automatische Prüfungen laufen einmal täglich im Hintergrund."_s);
 }
 
 QString SoftwareUpdateSettingsCard::appVersionLabel(const QString& version)

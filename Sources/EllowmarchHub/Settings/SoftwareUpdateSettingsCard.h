@@ -17,6 +17,8 @@ public:
 
     // "v" and the version, or "Development Build" for a build without one.
     static QString appVersionLabel(const QString& version);
+    // How updates reach this program: signed, and checked daily or not at all.
+    static QString explanation(bool checksDaily);
 
 private:
     SymbolButton* checkButton_;

@@ -227,12 +227,22 @@ TEST_F(SettingsHubViewTest, UpdateAndSupportCardsSayWhatTheyShould)
 {
     EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel("1.4.0"), "v1.4.0");
     EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel(""), "Development Build");
+    EXPECT_EQ(SoftwareUpdateSettingsCard::explanation(true),
+              "Ellowmarch uses cryptographically signed EdDSA updates "
+              "(SoftwareUpdate 1). Automatic update checks run once daily.");
+    EXPECT_EQ(SoftwareUpdateSettingsCard::explanation(false),
+              "Ellowmarch uses cryptographically signed EdDSA updates (SoftwareUpdate 1). Updates are only available "
+              "when Ellowmarch runs as an AppImage.")
+        << "no daily checks are promised where none run";
     EXPECT_EQ(SupportDiagnosticsCard::explanation("help@example.org"),
               "Something not working? Export a diagnostics file and send it to help@example.org. It contains "
               "versions, settings, permission states and recent error messages, but never your dictations or your "
               "history.");
     PreferredLanguages::setOverride(QStringList{"de-DE"});
     EXPECT_EQ(SoftwareUpdateSettingsCard::appVersionLabel(""), "Entwicklungs-Build");
+    EXPECT_EQ(SoftwareUpdateSettingsCard::explanation(false),
+              "Ellowmarch nutzt kryptografisch signierte EdDSA-Updates (SoftwareUpdate 1). Updates sind nur "
+              "verfügbar, wenn Ellowmarch als AppImage läuft.");
     EXPECT_EQ(SupportDiagnosticsCard::explanation("help@example.org"),
               "Funktioniert etwas nicht? Exportiere eine Diagnose-Datei und schicke sie an help@example.org. Sie "
               "enthält Versionen, Einstellungen, Berechtigungen und die letzten Fehlermeldungen, aber niemals deine "
@@ -241,6 +251,10 @@ TEST_F(SettingsHubViewTest, UpdateAndSupportCardsSayWhatTheyShould)
     FakeAlerts alerts;
     UpdateManager manager(std::nullopt);
     SoftwareUpdateSettingsCard card(manager);
+    QStringList texts;
+    for (const TextLabel* label : card.findChildren<TextLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(SoftwareUpdateSettingsCard::explanation(false))) << texts.join(" | ").toStdString();
     QTest::mouseClick(&card.checkButton(), Qt::LeftButton);
     ASSERT_EQ(alerts.shown().size(), 1) << "without an installed program the manager explains why";
     EXPECT_EQ(alerts.shown()[0].message, "Update-Prüfung");

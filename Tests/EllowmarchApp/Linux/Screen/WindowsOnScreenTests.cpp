@@ -125,6 +125,7 @@ protected:
                      .arg(compositor.state() == QProcess::Running ? "composited" : "plain", appearance, language);
         ASSERT_FALSE(CompositionRoot::claimSingleInstance({"Ellowmarch", "ellowmarch://scratchpad"}));
         CompositionRoot::installSystemInstances();
+        CompositionRoot::installApplicationWide();
         delegate = std::make_unique<AppDelegate>(CompositionRoot::appDelegateParts());
         delegate->applicationDidFinishLaunching();
     }
