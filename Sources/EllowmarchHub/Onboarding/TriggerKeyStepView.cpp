@@ -64,10 +64,9 @@ QWidget* TriggerKeyStepView::cardsRow()
         new TriggerKeyCard(u"rightOption"_s, EllowmarchL10n::tr(u"Option (Right ⌥)"_s, u"Option (⌥ Rechts)"_s),
                            u"Alternative"_s,
                            EllowmarchL10n::tr(u"Ideal for desktop keyboards."_s, u"Ideal für Desktop-Tastaturen."_s)),
-        new TriggerKeyCard(
-            u"rightCommand"_s, EllowmarchL10n::tr(u"Command (Right ⌘)"_s, u"Command (⌘ Rechts)"_s),
-            EllowmarchL10n::tr(u"Thumb Shortcut"_s, u"Daumen-Kürzel"_s),
-            EllowmarchL10n::tr(u"Easy to reach with your thumb."_s, u"Bequem mit dem Daumen erreichbar."_s)),
+        new TriggerKeyCard(u"rightCommand"_s, EllowmarchL10n::tr(u"Command (Right ⌘)"_s, u"Command (⌘ Rechts)"_s),
+                           EllowmarchL10n::tr(u"Right Ctrl Key"_s, u"Rechte Strg-Taste"_s),
+                           EllowmarchL10n::tr(u"Ctrl, right of the space bar."_s, u"Strg rechts der Leertaste."_s)),
     };
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);

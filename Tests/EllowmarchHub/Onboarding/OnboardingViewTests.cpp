@@ -342,6 +342,11 @@ TEST_F(OnboardingViewTest, WhereFnCannotFireEveryStepShowsTheKeyInForceAndFnCann
     for (const TextLabel* label : fn->findChildren<TextLabel*>())
         fnTexts << label->text();
     EXPECT_TRUE(fnTexts.contains("X11 does not report this key.")) << fnTexts.join(" | ").toStdString();
+    QStringList commandTexts;
+    for (const TextLabel* label : keys.cards()[2]->findChildren<TextLabel*>())
+        commandTexts << label->text();
+    EXPECT_TRUE(commandTexts.contains("Ctrl, right of the space bar."))
+        << "a PC keyboard has Ctrl where the thumb does not reach: " << commandTexts.join(" | ").toStdString();
     QTest::mouseClick(fn, Qt::LeftButton);
     EXPECT_FALSE(fn->isSelected());
     keyboardLayout.switchLayout(false);
