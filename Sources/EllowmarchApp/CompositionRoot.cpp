@@ -40,6 +40,8 @@
 #include "SystemIntegration/GlobalHotKeyCenter.h"
 #include "SystemIntegration/QtTranslations.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 namespace CompositionRoot {
@@ -89,6 +91,8 @@ void installSystemInstances()
 
 void installApplicationWide()
 {
+    // The window manager's title bars and switchers, and the about box, show it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/ellowmarch.svg")));
     QtTranslations::install();
     ThemedApplication::follow();
     WheelGuard::install();

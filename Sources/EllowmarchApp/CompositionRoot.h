@@ -21,8 +21,9 @@ std::optional<int> claimSingleInstance(const QStringList& arguments);
 void installSystemInstances();
 
 // Main thread, once, after installSystemInstances(): what every window, menu and dialog of the
-// process takes from the application, Qt's own ones included: Qt's German texts in a German
-// session, the palette of the program's appearance, and the mouse wheel's rule for combo boxes.
+// process takes from the application, Qt's own ones included: the program's icon, Qt's German
+// texts in a German session, the palette of the program's appearance, and the mouse wheel's rule
+// for combo boxes.
 void installApplicationWide();
 
 // The desktop's parts of the application delegate: the microphone, the key watch, the

@@ -136,6 +136,7 @@ protected:
     {
         const QString name = what + suffix;
         ASSERT_TRUE(window) << qPrintable(name) << ": no such window";
+        EXPECT_FALSE(window->windowIcon().pixmap(32).isNull()) << qPrintable(name) << ": no icon for the title bar";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << qPrintable(name) << ": the window was never exposed";
         std::unique_ptr<ScreenComparison> comparison;
         const bool shown = QTest::qWaitFor(
