@@ -3,6 +3,7 @@
 #include "LocalInference/WhisperEngine.h"
 #include "Platform/KeyCodeTable.h"
 #include "SpeechRecognizer/Testing/SyntheticModel.h"
+#include "Support/Linux/ProgramAccessibility.h"
 #include "Support/Linux/ProgramEnvironment.h"
 #include "Support/Linux/ProgramWindowsOnScreen.h"
 #include "Support/Linux/TargetWindow.h"
@@ -152,13 +153,19 @@ XKeyCode spaceKey()
 }
 
 // The built program as a user starts it, with settings, data and logs in folders of the
-// test and the speech model from the test's hub.
+// test and the speech model from the test's hub. Its widgets are on the accessibility bus when
+// the test reads them there.
 class RunningProgram {
 public:
-    explicit RunningProgram(const QTemporaryDir& home)
+    enum class Widgets { unread, readOnTheAccessibilityBus };
+
+    explicit RunningProgram(const QTemporaryDir& home, Widgets widgets = Widgets::unread)
     {
         // Nothing is fetched: the model is in place, and tests never reach the network.
-        process_.setProcessEnvironment(ProgramEnvironment::inHome(home, "http://127.0.0.1:9"));
+        QProcessEnvironment environment = ProgramEnvironment::inHome(home, "http://127.0.0.1:9");
+        if (widgets == Widgets::readOnTheAccessibilityBus)
+            environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
     }
@@ -260,7 +267,7 @@ TEST_P(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictatio
     const QString micSink = qEnvironmentVariable("ELLOWMARCH_TEST_MIC_SINK");
     ASSERT_FALSE(micSink.isEmpty()) << "no virtual microphone: this test runs inside scripts/test";
 
-    RunningProgram program(home);
+    RunningProgram program(home, RunningProgram::Widgets::readOnTheAccessibilityBus);
     const QString log = home.filePath("XDG_STATE_HOME/Ellowmarch/Ellowmarch.log");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("berwachung aktiv."); }, 30000))
         << "the program does not watch the trigger key";
@@ -269,14 +276,29 @@ TEST_P(EllowmarchProgramOnboarding, ANewUserGoesThroughTheWizardToAFirstDictatio
     const xcb_window_t wizard = focusedWindow();
     ASSERT_EQ(windowSize(wizard), QSize(1020, 660));
 
-    // Continue has the keyboard on every step: four presses lead to the practice step.
+    // Continue has the keyboard on every step: four presses lead to the practice step, where the
+    // finish button takes its place. Each press waits for the step it leads to, as a user does: a
+    // press that followed the last release before the program read it would be taken for the
+    // key's repeat.
     XTestInjector keys;
     ASSERT_TRUE(keys.isConnected());
     const XKeyCode space = spaceKey();
+    const auto buttons = [&] { return ProgramAccessibility::shownButtons(program.process().processId()); };
     for (int step = 1; step < 5; ++step) {
+        std::optional<QStringList> before;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (before = buttons()).has_value(); }, 10000))
+            << "the wizard's buttons are not on the accessibility bus";
         keys.tap(space);
-        QTest::qWait(400);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::optional<QStringList> now = buttons();
+                return now && *now != *before;
+            },
+            10000))
+            << "Space on step " << step << " does not go on; the step shows " << before->join(", ").toStdString();
     }
+    ASSERT_TRUE(buttons().value_or(QStringList()).contains("Launch Ellowmarch Now"))
+        << "the wizard does not reach its practice step";
     const int top = 300, bottom = 660 - 90;
     EXPECT_EQ(greenPixels(wizard, top, bottom), 0) << "a success line before any dictation";
 
