@@ -3,11 +3,10 @@
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "Platform/Linux/SingleInstanceUrlEvents.h"
 #include "Platform/Linux/X11VirtualDesktops.h"
+#include "Support/Linux/WindowManager.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -91,24 +90,7 @@ void switchToDesktop(std::uint32_t desktop, const QWindow& witness)
 // handling of its URLs and, where asked, a window manager with virtual desktops (openbox).
 class ScratchpadWindowTest : public HubTestEnvironment {
 protected:
-    ~ScratchpadWindowTest() override
-    {
-        windowManager.kill();
-        windowManager.waitForFinished();
-    }
-
-    // Openbox drops the windows mapped while it starts, after it has taken the screen
-    // (WM_S0): it is ready once it runs its startup command.
-    void startWindowManager()
-    {
-        const QString ready = folder.filePath("openbox-ready");
-        windowManager.setStandardOutputFile(QProcess::nullDevice());
-        windowManager.start("openbox", {"--sm-disable", "--startup", "touch " + ready});
-        ASSERT_TRUE(windowManager.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ready); }, 10000)) << "openbox did not start";
-    }
-
-    QProcess windowManager;
+    WindowManager windowManager;
 };
 
 // Without the program's scheme in the desktop's database, a launcher that goes out through the
@@ -140,7 +122,7 @@ TEST_F(ScratchpadWindowTest, DictateHandsTheToggleUrlToTheProgramsOwnHandler)
 // window was hidden and shown again (it forgets a hidden window's desktops).
 TEST_F(ScratchpadWindowTest, TheFloatingWindowIsOnEveryVirtualDesktop)
 {
-    startWindowManager();
+    ASSERT_TRUE(windowManager.start()) << "openbox did not start";
     ASSERT_TRUE(QTest::qWaitFor([] { return cardinal(root(), "_NET_NUMBER_OF_DESKTOPS") >= 4u; }, 5000));
     X11VirtualDesktops desktops;
     VirtualDesktops::setShared(&desktops);

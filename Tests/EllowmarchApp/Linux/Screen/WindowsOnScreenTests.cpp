@@ -12,6 +12,7 @@
 #include "FloatingHUD/HUDWindow.h"
 #include "ScreenComparison.h"
 #include "Support/Linux/ScreenCapture.h"
+#include "Support/Linux/WindowManager.h"
 #include "Support/Linux/XTestInjector.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemTraySelection.h"
@@ -81,8 +82,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         // The speech model it fetches at start comes from nowhere: tests never reach the network.
         qputenv("HF_ENDPOINT", "http://127.0.0.1:9");
-        start(windowManager, "openbox", {"--sm-disable"});
-        ASSERT_TRUE(QTest::qWaitFor([] { return selectionHeld("WM_S0"); }, 10000)) << "openbox did not start";
+        ASSERT_TRUE(windowManager.start()) << "openbox did not start";
         ASSERT_TRUE(tray.isHeld());
     }
 
@@ -93,10 +93,8 @@ protected:
             delegate.reset();
         }
         PreferredLanguages::setOverride(std::nullopt);
-        for (QProcess* process : {&compositor, &windowManager}) {
-            process->kill();
-            process->waitForFinished();
-        }
+        compositor.kill();
+        compositor.waitForFinished();
     }
 
     void start(QProcess& process, const QString& program, const QStringList& arguments)
@@ -312,7 +310,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QProcess windowManager;
+    WindowManager windowManager;
     QProcess compositor;
     SystemTraySelection tray;
     std::unique_ptr<AppDelegate> delegate;
