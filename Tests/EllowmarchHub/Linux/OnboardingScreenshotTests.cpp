@@ -14,6 +14,7 @@
 #include "SystemIntegration/SettingsKeys.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,8 +76,10 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(window.size(), QSize(1020, 660));
+        const auto fadedIn = [&] { return !window.findChild<QGraphicsOpacityEffect*>(); };
         for (int step = 1; step <= OnboardingViewModel::stepCount; ++step) {
-            QTest::qWait(300);
+            // Each step fades in; the pictures show it once the fade is over.
+            ASSERT_TRUE(QTest::qWaitFor(fadedIn));
             for (const Look& look : looks) {
                 desktop.setColorScheme(look.scheme);
                 const QImage image = window.grab().toImage();
@@ -102,7 +105,7 @@ TEST_F(OnboardingScreenshotTest, EveryStepInBothAppearancesAndLanguages)
         for (int i = 0; i < 3; ++i)
             view->viewModel().prevStep();
         view->viewModel().checkPermissionsLive();
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor(fadedIn));
         for (const Look& look : looks) {
             desktop.setColorScheme(look.scheme);
             keep(window, QStringLiteral("onboarding 2 granted %1 %2").arg(look.name, language));

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -97,7 +98,8 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         for (int step = 1; step <= OnboardingViewModel::stepCount; ++step) {
-            QTest::qWait(300);
+            // Each step fades in; halfway its texts are faint.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QGraphicsOpacityEffect*>(); }));
             see(window, QStringLiteral("onboarding %1").arg(step));
             if (step < OnboardingViewModel::stepCount)
                 view->continueButton().click();

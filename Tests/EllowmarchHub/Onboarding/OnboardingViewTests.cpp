@@ -410,9 +410,9 @@ TEST_F(OnboardingViewTest, TheTestStepSaysWhyTheModelFailedAndTriesAgain)
     const TextLabel& description = test.statusDescription();
     EXPECT_EQ(description.text(), reason);
     // The layouts grow the box over a few passes of the event loop.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return description.height() >= description.heightForWidth(description.width()); }, 1000))
-        << "the reason is cut off";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return description.height() >= description.heightForWidth(description.width());
+    })) << "the reason is cut off";
     EXPECT_EQ(test.retryButton().text(), "Erneut versuchen");
 
     test.retryButton().click();
