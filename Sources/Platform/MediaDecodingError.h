@@ -15,7 +15,8 @@ public:
         unsupported,
         // The file holds no audio stream, or one without a single frame.
         noAudio,
-        // The sample-rate converter could not be set up for the stream's format.
+        // The sample-rate converter could not be set up for the stream's format, or the
+        // stream claims a sample rate no recording has.
         converterUnavailable,
         // The converter failed in the middle; message says why, when it knows.
         conversionFailed,

@@ -13,6 +13,11 @@ extern "C" {
 namespace {
 // Frame counts of the callers' buffers are 32-bit.
 constexpr size_t maximumSampleCount = std::numeric_limits<uint32_t>::max();
+// The rates recordings are made at, from old telephone codecs to 768 kHz studio masters. A
+// header may claim any rate, and the resampler's filter for a ratio far outside these
+// takes seconds and hundreds of megabytes to build, with no way to stop it.
+constexpr int lowestSampleRate = 1000;
+constexpr int highestSampleRate = 768000;
 
 QString errorText(int error)
 {
@@ -48,6 +53,8 @@ void FFmpegFirstChannel::finish()
 void FFmpegFirstChannel::configure(const AVFrame& frame)
 {
     resampler_.reset();
+    if (frame.sample_rate < lowestSampleRate || frame.sample_rate > highestSampleRate)
+        throw MediaDecodingError(MediaDecodingError::Kind::converterUnavailable);
     AVChannelLayout input{};
     if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_copy(&input, &frame.ch_layout) < 0)
         av_channel_layout_default(&input, frame.ch_layout.nb_channels);

@@ -7,7 +7,8 @@
 // The first channel of decoded audio frames, resampled to one rate, appended to a sample
 // list. The resampler keeps its history from frame to frame and is set up again, after
 // giving out what it held, when a frame arrives in another format. Throws
-// MediaDecodingError (converterUnavailable, conversionFailed, tooLong).
+// MediaDecodingError (converterUnavailable, also for a rate outside 1 to 768 kHz;
+// conversionFailed; tooLong).
 class FFmpegFirstChannel {
 public:
     FFmpegFirstChannel(int sampleRate, std::vector<float>& samples);

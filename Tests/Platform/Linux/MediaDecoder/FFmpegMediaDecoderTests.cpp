@@ -50,17 +50,29 @@ std::vector<float> reference(const QString& path)
     return samples;
 }
 
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
 // A WAV file of a few dozen bytes whose list of tags names a title of 400 MB.
 QByteArray wavWithHugeTag()
 {
-    const auto le32 = [](quint32 value) {
-        QByteArray bytes(4, '\0');
-        qToLittleEndian(value, bytes.data());
-        return bytes;
-    };
     const QByteArray pcm8BitMono8kHz = QByteArray::fromHex("01000100401f0000401f000001000800");
     return "RIFF" + le32(0x7ffffff0) + "WAVE" + "fmt " + le32(16) + pcm8BitMono8kHz + "LIST" + le32(0x7ffffff0) + "INFO"
            + "INAM" + le32(400 << 20) + "title";
+}
+
+// A tenth of a second of 8-bit mono sound whose header claims the given rate.
+QByteArray wavAtRate(quint32 sampleRate)
+{
+    const QByteArray sound(8000, '\x90');
+    const QByteArray format =
+        QByteArray::fromHex("01000100") + le32(sampleRate) + le32(sampleRate) + QByteArray::fromHex("01000800");
+    return "RIFF" + le32(quint32(36 + sound.size())) + "WAVE" + "fmt " + le32(16) + format + "data"
+           + le32(quint32(sound.size())) + sound;
 }
 
 // The most memory the test program has held at once, in kilobytes.
@@ -235,6 +247,25 @@ TEST_F(MediaDecoderTest, ASizeTheFileCannotHoldIsNotAllocated)
     const long before = peakResidentKilobytes();
     EXPECT_EQ(failure(path), MediaDecodingError::Kind::unsupported);
     EXPECT_LT(peakResidentKilobytes() - before, 100 * 1024);
+}
+
+// A rate far beyond any recording's would make the resampler spend seconds and hundreds of
+// megabytes on its filter before the first sample.
+TEST_F(MediaDecoderTest, OnlyRatesRecordingsAreMadeAtAreResampled)
+{
+    const struct {
+        quint32 sampleRate;
+        bool accepted;
+    } cases[] = {{1000, true}, {768000, true}, {999, false}, {768001, false}, {1073749760, false}};
+    for (const auto& [sampleRate, accepted] : cases) {
+        SCOPED_TRACE(sampleRate);
+        const QString path = folder->filePath(QStringLiteral("rate-%1.wav").arg(sampleRate));
+        writeFile(path, wavAtRate(sampleRate));
+        if (accepted)
+            EXPECT_NEAR(double(FFmpegMediaDecoder().decode(path, rate, {}, {}).size()), 8000.0 * rate / sampleRate, 2);
+        else
+            EXPECT_EQ(failure(path), MediaDecodingError::Kind::converterUnavailable);
+    }
 }
 
 TEST_F(MediaDecoderTest, ProgressRisesToTheEndAndAStopEndsTheDecoding)
