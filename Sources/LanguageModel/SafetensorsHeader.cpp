@@ -30,6 +30,114 @@ std::optional<std::size_t> elementBytes(const std::string& dtype)
     return found->second;
 }
 
+// Reads the header's JSON keeping only what the table of contents is checked on: each
+// top-level value, and of a tensor's entry its dtype, shape and data offsets, with no more
+// than one size past the longest shape. Everything else (the metadata's values, other
+// fields, whatever a list nests) is read past without being stored, so a header of deep
+// nesting or endless lists costs no more memory than a few entries. What is kept is what a
+// full parse would give for those fields, so the checks and their messages stay the same.
+class HeaderReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    // The top-level object as far as it is kept; a discarded value when the header is no
+    // JSON object.
+    nlohmann::json header = nlohmann::json(nlohmann::json::value_t::discarded);
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool value) override { return scalar(value); }
+    bool number_integer(number_integer_t value) override { return scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(value); }
+    bool string(string_t& value) override { return scalar(value); }
+    bool binary(binary_t&) override { return scalar(nullptr); }
+
+    bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
+    bool start_array(std::size_t) override { return open(nlohmann::json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override
+    {
+        if (!skipping())
+            (depth_ == 1 ? entryName_ : fieldName_) = name;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        header = nlohmann::json(nlohmann::json::value_t::discarded);
+        return false;
+    }
+
+private:
+    bool skipping() const { return skipFrom_ >= 0; }
+
+    // The place a value read now is kept in, or none when it is read past.
+    nlohmann::json* slot()
+    {
+        if (skipping())
+            return nullptr;
+        switch (depth_) {
+        case 1: return &header[entryName_];
+        case 2:
+            if (entryName_ == "__metadata__"
+                || (fieldName_ != "dtype" && fieldName_ != "shape" && fieldName_ != "data_offsets"))
+                return nullptr;
+            return &header[entryName_][fieldName_];
+        case 3: {
+            nlohmann::json& list = header[entryName_][fieldName_];
+            if (list.size() > largestRank)
+                return nullptr;
+            list.push_back(nullptr);
+            return &list.back();
+        }
+        default: return nullptr;
+        }
+    }
+
+    bool scalar(nlohmann::json value)
+    {
+        if (depth_ == 0)
+            return false;
+        if (nlohmann::json* place = slot())
+            *place = std::move(value);
+        return true;
+    }
+
+    // Objects are kept down to a tensor's entry, lists down to a field of it; a value nested
+    // below keeps its kind but not its contents.
+    bool open(nlohmann::json empty)
+    {
+        if (depth_ == 0) {
+            if (!empty.is_object())
+                return false;
+            header = std::move(empty);
+        } else if (nlohmann::json* place = slot()) {
+            const bool keepsContents = empty.is_object() ? depth_ == 1 : depth_ == 2;
+            *place = std::move(empty);
+            if (!keepsContents)
+                skipFrom_ = depth_;
+        } else if (!skipping()) {
+            skipFrom_ = depth_;
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth_;
+        if (depth_ == skipFrom_)
+            skipFrom_ = -1;
+        return true;
+    }
+
+    int depth_ = 0;
+    // The depth of the outermost value being read past, or -1.
+    int skipFrom_ = -1;
+    std::string entryName_;
+    std::string fieldName_;
+};
+
 class Parser {
 public:
     explicit Parser(const std::string& name) : name_(name) {}
@@ -112,8 +220,10 @@ std::map<std::string, TensorView> SafetensorsHeader::parse(const std::uint8_t* f
         parser.fail("its header length " + std::to_string(headerBytes) + " exceeds the file");
 
     const char* text = reinterpret_cast<const char*>(file + lengthBytes);
-    const nlohmann::json header = nlohmann::json::parse(text, text + headerBytes, nullptr, false);
-    if (header.is_discarded() || !header.is_object())
+    HeaderReader reader;
+    nlohmann::json::sax_parse(text, text + headerBytes, &reader);
+    const nlohmann::json& header = reader.header;
+    if (!header.is_object())
         parser.fail("its header is not a JSON object");
 
     const std::uint8_t* data = file + lengthBytes + headerBytes;

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/resource.h>
+
 namespace LanguageModel {
 
 namespace {
@@ -28,6 +30,14 @@ std::string file(const std::string& header, std::size_t dataBytes)
 std::map<std::string, TensorView> parse(const std::string& bytes)
 {
     return SafetensorsHeader::parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "test");
+}
+
+// The most memory the test program has held at once, in kilobytes.
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 std::string errorOf(const std::function<void()>& action)
@@ -91,11 +101,53 @@ TEST(SafetensorsHeader, RejectsEveryDamageWithAReason)
          "too large"},
         {"missing offsets", file(R"({"t":{"dtype":"F32","shape":[1]}})", 4), "lacks"},
         {"metadata not an object", file(R"({"__metadata__":3})", 0), "metadata"},
+        {"entry a list", file(R"({"t":[{"dtype":"U8"}]})", 0), "is not an object"},
+        {"nine sizes", file(R"({"t":{"dtype":"U8","shape":[1,1,1,1,1,1,1,1,1],"data_offsets":[0,1]}})", 1),
+         "at most 8 sizes"},
+        {"a size a list", file(R"({"t":{"dtype":"U8","shape":[[1]],"data_offsets":[0,1]}})", 1), "whole number"},
+        {"offsets a long list", file(R"({"t":{"dtype":"U8","shape":[1],"data_offsets":[0,1,2,3,4,5,6,7,8,9]}})", 1),
+         "not a pair"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf([&] { parse(c.bytes); });
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_NE(error.find("test"), std::string::npos) << c.name << " names no file: " << error;
+    }
+}
+
+// A header may be 100 MB long; what it nests or lists beyond a tensor's fields is read
+// past, not built up in memory at dozens of bytes for each byte of text.
+TEST(SafetensorsHeader, DeepNestingAndLongListsCostNoMemory)
+{
+    const std::size_t n = 2u << 20;
+    const auto repeated = [](const std::string& piece, std::size_t count) {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (std::size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string tensor = R"("t":{"dtype":"U8","shape":[1],"data_offsets":[0,1])";
+    const struct Case {
+        const char* name;
+        std::string header;
+        const char* outcome;
+    } cases[] = {
+        {"nested lists", std::string(n, '['), "not a JSON object"},
+        {"nested lists in the metadata",
+         R"({"__metadata__":{"a":)" + std::string(n, '[') + std::string(n, ']') + "}," + tensor + "}}", "no error"},
+        {"a long list in a tensor's entry", "{" + tensor + R"(,"extra":[)" + repeated("0,", n) + "0]}}", "no error"},
+        {"a long shape", R"({"t":{"dtype":"U8","shape":[)" + repeated("1,", n) + R"(1],"data_offsets":[0,1]}})",
+         "at most 8 sizes"},
+        {"a shape of empty lists",
+         R"({"t":{"dtype":"U8","shape":[)" + repeated("[],", n) + R"([]],"data_offsets":[0,1]}})", "at most 8 sizes"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = file(c.header, 1);
+        const long before = peakResidentKilobytes();
+        const std::string error = errorOf([&] { parse(bytes); });
+        EXPECT_NE(error.find(c.outcome), std::string::npos) << c.name << ": " << error;
+        EXPECT_LT(peakResidentKilobytes() - before, 16 * 1024) << c.name;
     }
 }
 
