@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 QString xdgFolder(const char* variable, const QString& homeRelative)
@@ -23,6 +24,26 @@ QString xdgFolder(const char* variable, const QString& homeRelative)
 bool isAsciiAlphanumeric(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool fail(QString* error, QString reason)
+{
+    if (error)
+        *error = std::move(reason);
+    return false;
+}
+
+// Qt 6.4's commit renames the new file into place even when the buffered bytes could not
+// be written (a full disk leaves an empty or cut-off file where the old one was), and takes
+// a write cut short for a success of fewer bytes; either way its error text is often "Unknown
+// error". The bytes are flushed and checked before the commit, with errno as the reason. A
+// file that is not committed is removed with the QSaveFile, and the old one stays.
+bool commit(QSaveFile& file, const QByteArray& contents, QString* error)
+{
+    errno = 0;
+    if (file.write(contents) != contents.size() || !file.flush() || !file.commit())
+        return fail(error, errno != 0 ? qt_error_string(errno) : file.errorString());
+    return true;
 }
 
 constexpr auto privateFolderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -69,19 +90,23 @@ bool FileLocations::makePrivateFolder(const QString& path)
 bool FileLocations::writePrivateFile(const QString& path, const QByteArray& contents, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    errno = 0;
     if (!QFileInfo::exists(folder) && !makePrivateFolder(folder)) {
-        if (error)
-            *error = QStringLiteral("Cannot create folder %1").arg(folder);
-        return false;
+        const QString reason = QStringLiteral("Cannot create folder %1").arg(folder);
+        return fail(error, errno != 0 ? reason + QStringLiteral(": ") + qt_error_string(errno) : reason);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFilePermissions)
-        || file.write(contents) != contents.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFilePermissions))
+        return fail(error, file.errorString());
+    return commit(file, contents, error);
+}
+
+bool FileLocations::writeFileAtomically(const QString& path, const QByteArray& contents, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    return commit(file, contents, error);
 }
 
 void FileLocations::removeStaleTemporaryFiles(const QString& path)

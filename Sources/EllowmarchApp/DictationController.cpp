@@ -11,6 +11,7 @@
 #include "EllowmarchApp/ProgramWindows.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Services/SnippetManager.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "FloatingHUD/HUDController.h"
 #include "LocalInference/ErrorText.h"
 #include "LocalInference/LLMPostProcessor.h"
@@ -355,7 +356,8 @@ Async<> DictationController::handlePushToTalkStop(double endingMessageSeconds)
         MediaControlService::shared().resumeIfWasPlaying();
         showHUD(HUDState::error(*verdict.blockedReason));
         co_await sleepFor(refusedTargetMessageSeconds);
-        hudController_.hide();
+        if (!tellHistorySaveFailure())
+            hudController_.hide();
         isProcessing_ = false;
         co_return;
     }
@@ -372,7 +374,8 @@ Async<> DictationController::handlePushToTalkStop(double endingMessageSeconds)
             EllowmarchL10n::tr(QStringLiteral("Paste failed – the text is on the clipboard"),
                                QStringLiteral("Einfügen fehlgeschlagen – der Text liegt in der Zwischenablage"))));
         co_await sleepFor(refusedTargetMessageSeconds);
-        hudController_.hide();
+        if (!tellHistorySaveFailure())
+            hudController_.hide();
         isProcessing_ = false;
         co_return;
     }
@@ -385,12 +388,16 @@ Async<> DictationController::handlePushToTalkStop(double endingMessageSeconds)
 
     showHUD(HUDState::finished(EllowmarchL10n::HUD::inserted()));
     co_await sleepFor(insertedMessageSeconds);
-    if (preferences_.isQuickCopyEnabled()) {
-        hudController_.viewModel().triggerQuickCopy(text);
-        hudController_.show();
-        hudController_.updatePosition();
-    } else {
-        hudController_.hide();
+    // A warning that the history cannot be saved takes the panel this once, in place of the
+    // quick-copy pill.
+    if (!tellHistorySaveFailure()) {
+        if (preferences_.isQuickCopyEnabled()) {
+            hudController_.viewModel().triggerQuickCopy(text);
+            hudController_.show();
+            hudController_.updatePosition();
+        } else {
+            hudController_.hide();
+        }
     }
     MediaControlService::shared().resumeIfWasPlaying();
     isProcessing_ = false;
@@ -477,6 +484,19 @@ void DictationController::failPipeline(const std::exception_ptr& error)
 }
 
 // ---- The floating status panel ----------------------------------------------------------
+
+// The history is written after the entry is added, off the main thread; a write that failed
+// by the end of a dictation is told in the panel once, after the dictation's own message.
+bool DictationController::tellHistorySaveFailure()
+{
+    const std::optional<QString> reason = StoreSaveStatus::shared().takeUntoldFailure(StoreSaveStatus::Store::history);
+    if (!reason)
+        return false;
+    showHUD(
+        HUDState::error(StoreSaveStatus::headline(StoreSaveStatus::Store::history) + QStringLiteral(": ") + *reason));
+    scheduleDelayedHide(refusedTargetMessageSeconds);
+    return true;
+}
 
 void DictationController::showHUD(HUDState state)
 {

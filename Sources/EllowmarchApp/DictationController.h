@@ -123,6 +123,8 @@ private:
     void showHUD(HUDState state);
     // "Transcribing...", or "Loading model..." while the speech model is not ready.
     void showTranscriptionStart();
+    // Shows a failed save of the history not told yet; false when there is none.
+    bool tellHistorySaveFailure();
     void beginHUDSession();
     Async<> endWithMessage(QString message);
     void failPipeline(const std::exception_ptr& error);

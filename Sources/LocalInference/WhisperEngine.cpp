@@ -21,7 +21,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <chrono>
@@ -75,11 +74,12 @@ void fetchModelFile(const WhisperEngine::Environment& environment, const SpeechM
     options.cancellation = std::move(cancellation);
     const ModelHub::HubClient hub(environment.hubEndpoint);
     hub.download(environment.repository, environment.revision, {{file.name, file.sha256}}, folder, options);
-    QSaveFile marker(folder + u'/' + WhisperEngine::completionMarker);
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(file.name.toUtf8() + '\n') < 0 || !marker.commit()) {
+    QString reason;
+    if (!FileLocations::writeFileAtomically(folder + u'/' + WhisperEngine::completionMarker, file.name.toUtf8() + '\n',
+                                            &reason)) {
         throw ModelHub::HubError(ModelHub::HubError::Kind::fileSystem,
                                  QStringLiteral("Could not write to %1.").arg(folder),
-                                 {.path = folder, .reason = marker.errorString()});
+                                 {.path = folder, .reason = reason});
     }
 }
 

@@ -86,7 +86,11 @@ void HubCache::writeRef(const RepositoryId& repository, const QString& revision,
     const QString path = repositoryFolder(repository) + QLatin1String("/refs/") + revision;
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(commit.toLatin1()) < 0 || !file.commit()) {
+    const QByteArray contents = commit.toLatin1();
+    // Qt 6.4's commit renames the file into place even when its buffered bytes could not be
+    // written, so they are flushed and checked first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush()
+        || !file.commit()) {
         throw HubError(HubError::Kind::fileSystem,
                        QStringLiteral("Could not write to the model cache at %1.").arg(path),
                        {.path = path, .reason = file.errorString()});

@@ -1,5 +1,7 @@
 #include "Base/UserDefaults.h"
 #include "Platform/Testing/InMemoryLogStore.h"
+#include "Support/FileSizeLimit.h"
+#include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,29 @@ TEST(UserDefaults, AFailedSaveIsLoggedAndMadeGoodByTheNextChange)
     EXPECT_EQ(reloaded.string("first"), QString("lost for now"));
     EXPECT_EQ(reloaded.string("second"), QString("saved"));
     EXPECT_EQ(log.messages("UserDefaults").size(), 1);
+}
+
+// A full disk cuts the write short; Qt would rename the cut-off file over the settings and
+// has no reason to give. The file keeps its last complete state and the log says why.
+TEST(UserDefaults, ASaveTheDiskCutsShortKeepsTheFileAndLogsTheSystemsReason)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.json");
+    InMemoryLogStore log;
+    UserDefaults defaults(path);
+    defaults.setString("kept", "saved");
+    defaults.waitForPendingWrites();
+    const QByteArray saved = contentsOf(path);
+    {
+        const FileSizeLimit limit(saved.size() + 8);
+        defaults.setString("added", "not saved");
+        defaults.waitForPendingWrites();
+    }
+    EXPECT_EQ(contentsOf(path), saved);
+    EXPECT_EQ(
+        log.messages("UserDefaults"),
+        QStringList{"The settings could not be saved to <private> (File too large); the next change tries again"});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"settings.json"});
 }
 
 // A save writes "settings.json.XXXXXX" and renames it over the file; one killed in between

@@ -3,6 +3,7 @@
 #include "Base/PreferredLanguages.h"
 #include "Base/Task.h"
 #include "CoreAudioEngine/AudioCaptureEvent.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/NotificationNames.h"
 #include "SystemIntegration/SettingsKeys.h"
@@ -186,6 +187,31 @@ TEST_F(Dictation, WithQuickCopyOnThePillFollowsTheInsertedMessage)
     settle();
     EXPECT_EQ(hudStates().last(), "quickCopy: Note this");
     EXPECT_TRUE(hudOnScreen());
+}
+
+// The history is written after the dictation's entry is added; a write that failed is told
+// in the panel once, after the dictation's own message.
+TEST_F(Dictation, AHistoryThatCannotBeSavedIsToldOnceAfterTheDictationsMessage)
+{
+    const auto dictateWithoutRoomForTheHistory = [this] {
+        const FileSizeLimit limit(64);
+        dictate();
+        history_->waitForPendingWrites();
+    };
+    dictateWithoutRoomForTheHistory();
+    scheduler_.advance(DictationController::insertedMessageSeconds);
+    settle();
+    EXPECT_EQ(hudStates().mid(hudStates().size() - 2),
+              QStringList({"finished: Inserted", "error: History cannot be saved: File too large"}));
+    EXPECT_FALSE(controller_->isProcessing());
+    EXPECT_EQ(pasted_.size(), 1);
+    scheduler_.runAll();
+    EXPECT_FALSE(hudOnScreen());
+
+    dictateWithoutRoomForTheHistory();
+    scheduler_.runAll();
+    EXPECT_EQ(hudStates().last(), "finished: Inserted");
+    EXPECT_EQ(history().size(), 2u);
 }
 
 TEST_F(Dictation, AStartIsRefusedInAPasswordFieldOrABlockedApplicationAndWhenTheMicrophoneFails)

@@ -96,6 +96,7 @@ DictationHarness::DictationHarness(bool modelPresent)
     environment.dictionary = dictionary_.get();
     engine_ = WhisperEngine::create(modelVariant, TranscriptionLanguage::automatic(), environment);
     llm_ = std::make_unique<LLMPostProcessor>(*dictionary_, languageModel_);
+    StoreSaveStatus::setShared(&saveStatus_);
     history_ = std::make_unique<HistoryManager>(folder_.filePath(QStringLiteral("history.json")));
     HistoryManager::setShared(history_.get());
     snippets_ = std::make_unique<SnippetManager>(folder_.filePath(QStringLiteral("snippets.json")));
@@ -123,6 +124,8 @@ DictationHarness::~DictationHarness()
     controller_.reset();
     SnippetManager::setShared(nullptr);
     HistoryManager::setShared(nullptr);
+    history_.reset();
+    StoreSaveStatus::setShared(nullptr);
     GlobalHotKeyCenter::setShared(nullptr);
     DefaultTriggerKey::setShared(nullptr);
     AppBlacklistManager::setShared(nullptr);

@@ -11,6 +11,7 @@
 #include "EllowmarchApp/ProgramWindows.h"
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Services/SnippetManager.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "FloatingHUD/HUDController.h"
 #include "FloatingHUD/Testing/FakeHUDPanel.h"
 #include "LocalInference/LLMPostProcessor.h"
@@ -121,6 +122,7 @@ protected:
     std::shared_ptr<WhisperEngine> engine_;
     std::shared_ptr<ScriptedLanguageModel> languageModel_ = std::make_shared<ScriptedLanguageModel>();
     std::unique_ptr<LLMPostProcessor> llm_;
+    StoreSaveStatus saveStatus_;
     std::unique_ptr<HistoryManager> history_;
     std::unique_ptr<SnippetManager> snippets_;
     PreferencesManager preferences_{defaults_, sounds_};

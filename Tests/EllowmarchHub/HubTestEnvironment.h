@@ -5,6 +5,7 @@
 #include "EllowmarchHub/Services/HistoryManager.h"
 #include "EllowmarchHub/Services/SnippetManager.h"
 #include "EllowmarchHub/Services/SpeechEngineControl.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/PersonalDictionaryInjector.h"
 #include "Platform/Testing/FakeActivationPolicy.h"
@@ -52,6 +53,7 @@ protected:
         UserDefaults::setStandard(&defaults);
         scheduler.makeMain();
         PreferredLanguages::setOverride(QStringList{"en-US"});
+        StoreSaveStatus::setShared(&saveStatus);
         HistoryManager::setShared(&history);
         SnippetManager::setShared(&snippets);
         PersonalDictionaryInjector::setShared(&dictionary);
@@ -71,6 +73,7 @@ protected:
         PersonalDictionaryInjector::setShared(nullptr);
         SnippetManager::setShared(nullptr);
         HistoryManager::setShared(nullptr);
+        StoreSaveStatus::setShared(nullptr);
         PreferredLanguages::setOverride(std::nullopt);
         UserDefaults::setStandard(nullptr);
     }
@@ -78,6 +81,7 @@ protected:
     InMemoryLogStore log;
     UserDefaults defaults;
     QTemporaryDir folder;
+    StoreSaveStatus saveStatus;
     HistoryManager history{folder.filePath("history.json")};
     SnippetManager snippets{folder.filePath("snippets.json")};
     PersonalDictionaryInjector dictionary{defaults};

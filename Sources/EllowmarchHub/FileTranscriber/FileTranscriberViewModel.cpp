@@ -1,5 +1,6 @@
 #include "EllowmarchHub/FileTranscriber/FileTranscriberViewModel.h"
 
+#include "Base/FileLocations.h"
 #include "Base/Scheduler.h"
 #include "Base/Task.h"
 #include "Base/Worker.h"
@@ -11,7 +12,6 @@
 #include "SystemIntegration/EllowmarchL10n.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <atomic>
 
 using FileTranscriberService::DecodedAudio;
@@ -230,11 +230,5 @@ QString FileTranscriberViewModel::defaultSubtitleName(const QString& fileName)
 
 bool FileTranscriberViewModel::writeAtomically(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return FileLocations::writeFileAtomically(path, text.toUtf8());
 }

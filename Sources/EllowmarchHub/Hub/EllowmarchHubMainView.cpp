@@ -4,6 +4,7 @@
 #include "EllowmarchHub/Hub/HubSidebar.h"
 #include "EllowmarchHub/Hub/HubTabViews.h"
 #include "EllowmarchHub/Hub/PermissionBanner.h"
+#include "EllowmarchHub/Hub/StoreSaveBanner.h"
 #include "EllowmarchHub/Kit/CardFrame.h"
 #include "Platform/KeyboardAccess.h"
 #include "SystemIntegration/NotificationNames.h"
@@ -19,12 +20,19 @@ EllowmarchHubMainView::EllowmarchHubMainView(EllowmarchHubController& controller
       scratchpad_(scratchpad),
       sidebar_(new HubSidebar(controller, modelStatus, scratchpad)),
       bannerArea_(new QWidget),
-      banner_(new PermissionBanner)
+      banner_(new PermissionBanner),
+      historySaveBanner_(new StoreSaveBanner(StoreSaveStatus::Store::history)),
+      snippetSaveBanner_(new StoreSaveBanner(StoreSaveStatus::Store::snippets))
 {
     setMinimumSize(960, 600);
     auto* bannerLayout = new QVBoxLayout(bannerArea_);
     bannerLayout->setContentsMargins(16, 16, 16, 0);
+    bannerLayout->setSpacing(8);
     bannerLayout->addWidget(banner_);
+    bannerLayout->addWidget(historySaveBanner_);
+    bannerLayout->addWidget(snippetSaveBanner_);
+    for (StoreSaveBanner* banner : {historySaveBanner_, snippetSaveBanner_})
+        connect(banner, &StoreSaveBanner::shownChanged, this, &EllowmarchHubMainView::showBanners);
     connect(banner_, &PermissionBanner::openSettingsClicked, this, [this] {
         KeyboardAccess::shared().isTrusted(true);
         controller_.refreshPermissions();
@@ -46,11 +54,10 @@ EllowmarchHubMainView::EllowmarchHubMainView(EllowmarchHubController& controller
     columns->addWidget(sidebar_);
     columns->addLayout(detail, 1);
 
-    showPermission();
+    showBanners();
     showSelectedTab();
     connect(&controller_, &EllowmarchHubController::selectedTabChanged, this, &EllowmarchHubMainView::showSelectedTab);
-    connect(&controller_, &EllowmarchHubController::hasAccessibilityChanged, this,
-            &EllowmarchHubMainView::showPermission);
+    connect(&controller_, &EllowmarchHubController::hasAccessibilityChanged, this, &EllowmarchHubMainView::showBanners);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             controller_.refreshPermissions();
@@ -75,7 +82,8 @@ void EllowmarchHubMainView::showSelectedTab()
     tabView_->show();
 }
 
-void EllowmarchHubMainView::showPermission()
+void EllowmarchHubMainView::showBanners()
 {
-    bannerArea_->setVisible(!controller_.hasAccessibility());
+    banner_->setVisible(!controller_.hasAccessibility());
+    bannerArea_->setVisible(!banner_->isHidden() || !historySaveBanner_->isHidden() || !snippetSaveBanner_->isHidden());
 }

@@ -11,11 +11,13 @@ class ModelStatusManager;
 class PermissionBanner;
 class QVBoxLayout;
 class ScratchpadController;
+class StoreSaveBanner;
 
 // The hub window's content: the sidebar of tabs at the left and the selected tab's view at
-// the right, under the permission banner while the keyboard permission is missing. Exactly
-// one tab view exists at a time; it is made when its tab is selected. The permission is read
-// again when the program becomes active and when the permissions are announced as changed.
+// the right, under the permission banner while the keyboard permission is missing and a
+// banner for each store whose saves fail. Exactly one tab view exists at a time; it is made
+// when its tab is selected. The permission is read again when the program becomes active and
+// when the permissions are announced as changed.
 class EllowmarchHubMainView : public QWidget {
     Q_OBJECT
 
@@ -26,17 +28,20 @@ public:
 
     const HubSidebar& sidebar() const { return *sidebar_; }
     const PermissionBanner& permissionBanner() const { return *banner_; }
+    const StoreSaveBanner& historySaveBanner() const { return *historySaveBanner_; }
     QWidget* tabView() const { return tabView_; }
 
 private:
     void showSelectedTab();
-    void showPermission();
+    void showBanners();
 
     EllowmarchHubController& controller_;
     ScratchpadController& scratchpad_;
     HubSidebar* sidebar_;
     QWidget* bannerArea_;
     PermissionBanner* banner_;
+    StoreSaveBanner* historySaveBanner_;
+    StoreSaveBanner* snippetSaveBanner_;
     QVBoxLayout* tabArea_;
     QWidget* tabView_ = nullptr;
     NotificationCenter::ObserverId permissionsObserver_;

@@ -1,5 +1,6 @@
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 
+#include "Base/FileLocations.h"
 #include "Base/Scheduler.h"
 #include "Base/Text.h"
 #include "Base/UserDefaults.h"
@@ -17,7 +18,6 @@
 #include <QMainWindow>
 #include <QWindow>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -134,11 +134,7 @@ void ScratchpadController::exportMarkdown()
     const std::optional<QString> path = SavePanel::shared().run(options);
     if (!path)
         return;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(markdownText_.toUtf8());
-    file.commit();
+    FileLocations::writeFileAtomically(*path, markdownText_.toUtf8());
 }
 
 void ScratchpadController::appendDictatedText(const QString& text)

@@ -1,6 +1,7 @@
 #include "EllowmarchHub/Services/DiagnosticsReport.h"
 
 #include "Base/BuildInfo.h"
+#include "Base/FileLocations.h"
 #include "Base/PreferredLanguages.h"
 #include "Base/UnifiedLog.h"
 #include "Base/UserDefaults.h"
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -101,16 +101,6 @@ QString desktopFolder()
             return folder;
     }
     return {};
-}
-
-bool write(const QString& path, const QString& text, QString& error)
-{
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
 }
 
 void showSaveFailure(const QString& error)
@@ -227,7 +217,7 @@ void exportWithSavePanel()
         return;
 
     QString error;
-    if (!write(*path, report, error)) {
+    if (!FileLocations::writeFileAtomically(*path, report.toUtf8(), &error)) {
         showSaveFailure(error);
         return;
     }

@@ -1,6 +1,7 @@
 #include "EllowmarchHub/Services/HistoryManager.h"
 
 #include "Base/SharedInstance.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 
 #include <cmath>
 
@@ -34,6 +35,7 @@ void HistoryManager::setShared(HistoryManager* manager)
 
 void HistoryManager::loadFromDisk()
 {
+    file_.removeStaleTemporaryFiles();
     if (!file_.exists())
         return;
     QString error;
@@ -41,7 +43,7 @@ void HistoryManager::loadFromDisk()
         items_ = std::move(*items);
         logger_.info(QStringLiteral("Historie mit %1 Einträgen geladen."), {qint64(items_.size())});
     } else {
-        logger_.error(QStringLiteral("Fehler beim Laden der Historie: %1"), {error});
+        logger_.error(QStringLiteral("Fehler beim Laden der Historie: %1"), {LogArgument::visible(error)});
     }
 }
 
@@ -129,7 +131,8 @@ void HistoryManager::waitForPendingWrites()
 }
 
 // The copy shares the records' texts with the list; the job encodes it off the caller's
-// thread and outside the lock.
+// thread and outside the lock. A failed write leaves the change in memory only, so the user
+// is told; the next write saves the whole list again.
 void HistoryManager::scheduleSaveLocked()
 {
     ioQueue_.async([snapshot = items_, file = file_, logger = logger_] {
@@ -138,7 +141,11 @@ void HistoryManager::scheduleSaveLocked()
         for (const HistoryItem& item : snapshot)
             objects.append(item.toJson());
         QString error;
-        if (!file.write(objects, error))
-            logger.error(QStringLiteral("Fehler beim Speichern der Historie: %1"), {error});
+        if (file.write(objects, error)) {
+            StoreSaveStatus::shared().saveSucceeded(StoreSaveStatus::Store::history);
+            return;
+        }
+        logger.error(QStringLiteral("Fehler beim Speichern der Historie: %1"), {LogArgument::visible(error)});
+        StoreSaveStatus::shared().saveFailed(StoreSaveStatus::Store::history, error);
     });
 }

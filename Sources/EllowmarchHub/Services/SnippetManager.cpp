@@ -2,6 +2,7 @@
 
 #include "Base/Regex.h"
 #include "Base/SharedInstance.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 
 #include <unicode/unistr.h>
@@ -56,13 +57,14 @@ void SnippetManager::setShared(SnippetManager* manager)
 
 void SnippetManager::loadFromDisk()
 {
+    file_.removeStaleTemporaryFiles();
     if (!file_.exists())
         return;
     QString error;
     if (auto snippets = file_.read<Snippet>(&Snippet::fromJson, error))
         snippets_ = std::move(*snippets);
     else
-        logger_.error(QStringLiteral("Fehler beim Laden der Snippets: %1"), {error});
+        logger_.error(QStringLiteral("Fehler beim Laden der Snippets: %1"), {LogArgument::visible(error)});
 }
 
 void SnippetManager::saveToDisk()
@@ -72,8 +74,12 @@ void SnippetManager::saveToDisk()
     for (const Snippet& snippet : snippets_)
         objects.append(snippet.toJson());
     QString error;
-    if (!file_.write(objects, error))
-        logger_.error(QStringLiteral("Fehler beim Speichern der Snippets: %1"), {error});
+    if (file_.write(objects, error)) {
+        StoreSaveStatus::shared().saveSucceeded(StoreSaveStatus::Store::snippets);
+        return;
+    }
+    logger_.error(QStringLiteral("Fehler beim Speichern der Snippets: %1"), {LogArgument::visible(error)});
+    StoreSaveStatus::shared().saveFailed(StoreSaveStatus::Store::snippets, error);
 }
 
 std::vector<Snippet> SnippetManager::allSnippets() const

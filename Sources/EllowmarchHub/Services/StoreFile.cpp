@@ -1,7 +1,7 @@
 #include "EllowmarchHub/Services/StoreFile.h"
 
-#include "EllowmarchHub/Services/OrderedJsonObject.h"
 #include "Base/FileLocations.h"
+#include "EllowmarchHub/Services/OrderedJsonObject.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +55,11 @@ void StoreFile::setAside(const QString& reason, QString& error) const
 QString StoreFile::unreadableElement(qsizetype index)
 {
     return QStringLiteral("Entry %1 lacks a value or holds one of the wrong type.").arg(index + 1);
+}
+
+void StoreFile::removeStaleTemporaryFiles() const
+{
+    FileLocations::removeStaleTemporaryFiles(path_);
 }
 
 bool StoreFile::write(const QList<QByteArray>& objects, QString& error) const

@@ -42,8 +42,12 @@ public:
         return records;
     }
 
-    // Replaces the file with the array of the given JSON objects.
+    // Replaces the file with the array of the given JSON objects; on failure the file stays
+    // as it was and error gets the system's reason.
     bool write(const QList<QByteArray>& objects, QString& error) const;
+    // Removes what writes cut short (by a kill or a crash) left beside the file; a store
+    // calls it when it loads.
+    void removeStaleTemporaryFiles() const;
 
 private:
     std::optional<QJsonArray> readArray(QString& error) const;

@@ -6,6 +6,7 @@
 #include "EllowmarchHub/Hub/HubSidebarRow.h"
 #include "EllowmarchHub/Hub/ModelStatusRow.h"
 #include "EllowmarchHub/Hub/PermissionBanner.h"
+#include "EllowmarchHub/Hub/StoreSaveBanner.h"
 #include "EllowmarchHub/HubTestEnvironment.h"
 #include "EllowmarchHub/Kit/SymbolButton.h"
 #include "EllowmarchHub/Kit/TextLabel.h"
@@ -175,6 +176,34 @@ TEST_F(EllowmarchHubControllerTest, TheBannerShowsWhileThePermissionIsMissingAnd
     EXPECT_TRUE(controller.hasAccessibility());
     EXPECT_FALSE(view->permissionBanner().isVisible());
     EXPECT_EQ(keyboardAccess.prompts, 0);
+}
+
+TEST_F(EllowmarchHubControllerTest, ABannerTellsWhyTheHistoryCannotBeSavedUntilASaveSucceeds)
+{
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    view->resize(1100, 700);
+    view->show();
+    const int tabTop = view->tabView()->mapTo(view.get(), QPoint()).y();
+    EXPECT_FALSE(view->historySaveBanner().isVisible());
+
+    saveStatus.saveFailed(StoreSaveStatus::Store::history, "No space left on device");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->historySaveBanner().isVisible());
+    EXPECT_EQ(view->historySaveBanner().geometry().topLeft(), QPoint(16, 16));
+    QStringList texts;
+    for (const TextLabel* label : view->historySaveBanner().findChildren<TextLabel*>())
+        texts << label->text();
+    EXPECT_EQ(texts, QStringList({"History cannot be saved", "No space left on device. Until it can be saved, new "
+                                                             "dictations are kept only while Ellowmarch runs."}));
+    EXPECT_GT(view->tabView()->mapTo(view.get(), QPoint()).y(), tabTop);
+
+    saveStatus.saveSucceeded(StoreSaveStatus::Store::history);
+    QCoreApplication::processEvents();
+    // The column is laid out again on the pass after the banner went.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->historySaveBanner().isVisible());
+    EXPECT_EQ(view->tabView()->mapTo(view.get(), QPoint()).y(), tabTop);
 }
 
 TEST_F(EllowmarchHubControllerTest, TheScratchpadRowShowsTheShortcutWhileItIsOn)

@@ -1,5 +1,8 @@
 #include "EllowmarchHub/Services/HistoryManager.h"
+#include "EllowmarchHub/Services/SnippetManager.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "Platform/Testing/InMemoryLogStore.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,9 @@ const QByteArray fixedEntry =
 
 class HistoryManagerTest : public testing::Test {
 protected:
+    HistoryManagerTest() { StoreSaveStatus::setShared(&saveStatus); }
+    ~HistoryManagerTest() override { StoreSaveStatus::setShared(nullptr); }
+
     QString path() const { return folder.filePath("Ellowmarch/history.json"); }
 
     QByteArray fileContents() const
@@ -45,6 +51,7 @@ protected:
         return item;
     }
 
+    StoreSaveStatus saveStatus;
     QTemporaryDir folder;
     InMemoryLogStore log;
 };
@@ -173,7 +180,8 @@ TEST_F(HistoryManagerTest, AnUnreadableFileIsKeptAsideAndTheHistoryStartsEmpty)
 
         HistoryManager history(file);
         EXPECT_TRUE(history.allItems().empty());
-        EXPECT_EQ(log.messages("HistoryManager").last(), "Fehler beim Laden der Historie: <private>");
+        EXPECT_TRUE(log.messages("HistoryManager").last().startsWith("Fehler beim Laden der Historie: "));
+        EXPECT_TRUE(log.messages("HistoryManager").last().contains("(kept as history.json.corrupt-"));
         const QStringList aside = QDir(scratch.path()).entryList({"history.json.corrupt-*"});
         ASSERT_EQ(aside.size(), 1);
         QFile kept(scratch.filePath(aside.front()));
@@ -201,7 +209,7 @@ TEST_F(HistoryManagerTest, ClearingLeavesAnEmptyArrayInAPrivateFile)
     EXPECT_EQ(QFile(folder.filePath("new/Ellowmarch")).permissions() & 0x0077, 0);
 }
 
-TEST_F(HistoryManagerTest, AFailedWriteIsLoggedAndTheListKeepsTheChange)
+TEST_F(HistoryManagerTest, AFailedWriteIsLoggedWithItsReasonAndTheListKeepsTheChange)
 {
     writeFile("[]");
     HistoryManager history(path() + "/history.json");
@@ -209,8 +217,58 @@ TEST_F(HistoryManagerTest, AFailedWriteIsLoggedAndTheListKeepsTheChange)
     history.waitForPendingWrites();
     EXPECT_EQ(history.allItems().size(), 1u);
     // The writer's error and the addition's own line may come in either order.
-    EXPECT_TRUE(log.messages("HistoryManager").contains("Fehler beim Speichern der Historie: <private>"));
+    EXPECT_TRUE(log.messages("HistoryManager").contains("Fehler beim Speichern der Historie: Not a directory"));
     EXPECT_EQ(fileContents(), "[]");
+    EXPECT_EQ(saveStatus.failure(StoreSaveStatus::Store::history), "Not a directory");
+}
+
+// A full disk cuts the write short. The file keeps its last complete list, the reason is
+// there to tell the user once, and the next write that succeeds saves every entry again.
+TEST_F(HistoryManagerTest, AWriteTheDiskCutsShortKeepsTheFileAndIsReportedUntilOneSucceeds)
+{
+    using Store = StoreSaveStatus::Store;
+    HistoryManager history(path());
+    history.add("saved", "saved", "App", false, 1.0);
+    history.waitForPendingWrites();
+    const QByteArray saved = fileContents();
+    {
+        const FileSizeLimit limit(saved.size() + 16);
+        history.add("kept in memory", "kept in memory", "App", false, 1.0);
+        history.waitForPendingWrites();
+    }
+    EXPECT_EQ(fileContents(), saved);
+    EXPECT_TRUE(log.messages("HistoryManager").contains("Fehler beim Speichern der Historie: File too large"));
+    EXPECT_EQ(saveStatus.failure(Store::history), "File too large");
+    EXPECT_EQ(saveStatus.takeUntoldFailure(Store::history), "File too large");
+    EXPECT_EQ(saveStatus.takeUntoldFailure(Store::history), std::nullopt) << "told once";
+    EXPECT_EQ(saveStatus.failure(Store::snippets), std::nullopt);
+
+    history.add("third", "third", "App", false, 1.0);
+    history.waitForPendingWrites();
+    EXPECT_EQ(saveStatus.failure(Store::history), std::nullopt);
+    EXPECT_EQ(HistoryManager(path()).allItems().size(), 3u);
+}
+
+// A write puts "<name>.XXXXXX" beside the file and renames it over the file; one killed in
+// between leaves it behind. Each store removes its own such leftovers when it loads.
+TEST_F(HistoryManagerTest, BothStoresRemoveLeftoversOfInterruptedWritesAtLoad)
+{
+    const QDir dir(folder.path());
+    const QStringList leftovers{"history.json.AbC12z", "snippets.json.qwErty"};
+    const QStringList others{"history.json.corrupt-20260105-090000-000", "history.json.AbC12zz", "history.json.ab_12z",
+                             "settings.json.AbC12z"};
+    for (const QString& name : leftovers + others) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const HistoryManager history(dir.filePath("history.json"));
+    const SnippetManager snippets(dir.filePath("snippets.json"));
+    QStringList remaining = dir.entryList(QDir::Files);
+    remaining.removeOne("snippets.json");
+    QStringList expected = others;
+    remaining.sort();
+    expected.sort();
+    EXPECT_EQ(remaining, expected);
 }
 
 TEST_F(HistoryManagerTest, AddsFromManyThreadsAllArriveAndTheFileEndsAtTheLastState)

@@ -1,5 +1,6 @@
-#include "EllowmarchHub/Services/SnippetManager.h"
 #include "Base/PreferredLanguages.h"
+#include "EllowmarchHub/Services/SnippetManager.h"
+#include "EllowmarchHub/Services/StoreSaveStatus.h"
 #include "Platform/Testing/InMemoryLogStore.h"
 #include "Support/QStringPrinting.h"
 
@@ -109,7 +110,9 @@ TEST_F(SnippetManagerTest, AnUnreadableFileIsKeptAsideBeforeTheDefaultsReplaceIt
     writeFile(broken);
     SnippetManager store(path());
     EXPECT_EQ(store.allSnippets().size(), 2u);
-    EXPECT_EQ(log.messages("SnippetManager"), QStringList{"Fehler beim Laden der Snippets: <private>"});
+    ASSERT_EQ(log.messages("SnippetManager").size(), 1);
+    EXPECT_TRUE(log.messages("SnippetManager")[0].startsWith("Fehler beim Laden der Snippets: Entry 1 lacks a value"))
+        << log.messages("SnippetManager")[0].toStdString();
     const QStringList aside = QDir(folder.path()).entryList({"snippets.json.corrupt-*"});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(folder.filePath(aside.front()));
@@ -117,13 +120,17 @@ TEST_F(SnippetManagerTest, AnUnreadableFileIsKeptAsideBeforeTheDefaultsReplaceIt
     EXPECT_EQ(kept.readAll(), broken);
 }
 
-TEST_F(SnippetManagerTest, AFailedWriteIsLoggedAndTheChangeStaysForThisRun)
+TEST_F(SnippetManagerTest, AFailedWriteIsLoggedWithItsReasonAndTheChangeStaysForThisRun)
 {
+    StoreSaveStatus status;
+    StoreSaveStatus::setShared(&status);
     writeFile("[]");
     SnippetManager store(folder.filePath("snippets.json/inside.json"));
     store.add("x", "y");
     EXPECT_EQ(store.allSnippets().size(), 3u);
-    EXPECT_EQ(log.messages("SnippetManager").last(), "Fehler beim Speichern der Snippets: <private>");
+    EXPECT_EQ(log.messages("SnippetManager").last(), "Fehler beim Speichern der Snippets: Not a directory");
+    EXPECT_EQ(status.failure(StoreSaveStatus::Store::snippets), "Not a directory");
+    StoreSaveStatus::setShared(nullptr);
 }
 
 TEST_F(SnippetManagerTest, ExpandsWholeTriggerPhrasesInAnyCaseWithTheExpansionAsStored)
