@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const LogQuery everything{{}, std::nullopt, {}, {}, -1};
     LogFileStore store(path, qint64(1) << 30, false);
-    const std::vector<LogEntry> before = store.read(everything);
+    const std::vector<LogEntry> before = store.read(everything).value();
     const LogEntry written{QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC),
                            LogLevel::fault,
                            QStringLiteral("fuzz.subsystem"),
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            42,
                            QStringLiteral("written \"after\"\nthe input \u00e4")};
     store.write(written);
-    const std::vector<LogEntry> after = store.read(everything);
+    const std::vector<LogEntry> after = store.read(everything).value();
     if (after.size() != before.size() + 1 || !sameEntry(after.back(), written))
         std::abort();
     for (std::size_t i = 0; i < before.size(); ++i) {

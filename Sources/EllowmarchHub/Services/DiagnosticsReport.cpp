@@ -86,8 +86,11 @@ QStringList recentErrorLogLines(const QDateTime& now)
     query.levels = {LogLevel::error, LogLevel::fault};
     query.since = now.addSecs(-errorWindowSeconds);
     query.limit = maximumErrorLines;
+    const std::optional<std::vector<LogEntry>> entries = UnifiedLog::shared().read(query);
+    if (!entries)
+        return {QStringLiteral("(log entries unavailable)")};
     QStringList lines;
-    for (const LogEntry& entry : UnifiedLog::shared().read(query))
+    for (const LogEntry& entry : *entries)
         lines.append(internetDateTime(entry.time) + QLatin1String(" [") + entry.category + QLatin1String("] ")
                      + entry.message);
     return lines;

@@ -100,25 +100,28 @@ void LogFileStore::rotateIfNeeded()
     QFile::rename(path_, previous);
 }
 
-void LogFileStore::readFile(const QString& path, const LogQuery& query, std::vector<LogEntry>& into) const
+bool LogFileStore::readFile(const QString& path, const LogQuery& query, std::vector<LogEntry>& into) const
 {
     QFile file(path);
+    if (!file.exists())
+        return true;
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     while (!file.atEnd()) {
         const auto entry = fromJsonLine(file.readLine());
         if (entry && query.accepts(*entry))
             into.push_back(*entry);
     }
+    return file.error() == QFileDevice::NoError;
 }
 
-std::vector<LogEntry> LogFileStore::read(const LogQuery& query) const
+std::optional<std::vector<LogEntry>> LogFileStore::read(const LogQuery& query) const
 {
     std::vector<LogEntry> entries;
     {
         QMutexLocker lock(&mutex_);
-        readFile(path_ + QStringLiteral(".1"), query, entries);
-        readFile(path_, query, entries);
+        if (!readFile(path_ + QStringLiteral(".1"), query, entries) || !readFile(path_, query, entries))
+            return std::nullopt;
     }
     if (query.limit >= 0 && entries.size() > static_cast<size_t>(query.limit))
         entries.erase(entries.begin(), entries.end() - query.limit);

@@ -14,11 +14,12 @@ public:
     static QString defaultPath();
 
     void write(const LogEntry& entry) override;
-    std::vector<LogEntry> read(const LogQuery& query) const override;
+    // A log never written is empty; a file that exists but cannot be read fails the read.
+    std::optional<std::vector<LogEntry>> read(const LogQuery& query) const override;
 
 private:
     void rotateIfNeeded();
-    void readFile(const QString& path, const LogQuery& query, std::vector<LogEntry>& into) const;
+    bool readFile(const QString& path, const LogQuery& query, std::vector<LogEntry>& into) const;
 
     QString path_;
     qint64 rotateAtBytes_;

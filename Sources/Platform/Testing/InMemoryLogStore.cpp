@@ -18,8 +18,10 @@ void InMemoryLogStore::write(const LogEntry& entry)
     entries_.push_back(entry);
 }
 
-std::vector<LogEntry> InMemoryLogStore::read(const LogQuery& query) const
+std::optional<std::vector<LogEntry>> InMemoryLogStore::read(const LogQuery& query) const
 {
+    if (unreadable_)
+        return std::nullopt;
     std::vector<LogEntry> result;
     for (const LogEntry& entry : entries()) {
         if (query.accepts(entry))

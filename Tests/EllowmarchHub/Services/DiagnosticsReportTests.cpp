@@ -233,6 +233,16 @@ TEST_F(DiagnosticsReportTest, RecentErrorsAreTheNewestSixtyOfThisProcessFromTheL
     EXPECT_TRUE(DiagnosticsReport::format(snapshot).endsWith("== Recent errors (since app start)\nfirst\nsecond\n"));
 }
 
+// "none" would claim there were no errors.
+TEST_F(DiagnosticsReportTest, ALogThatCannotBeReadIsSaidToBeUnavailable)
+{
+    log_.write(logEntry(now_.addSecs(-60), LogLevel::error, "failure"));
+    log_.setUnreadable(true);
+    const QString report = DiagnosticsReport::format(DiagnosticsReport::collect(now_));
+    EXPECT_TRUE(report.endsWith("== Recent errors (since app start)\n(log entries unavailable)\n"))
+        << report.toStdString();
+}
+
 TEST_F(DiagnosticsReportTest, TheProposedFileNameIsLocalTimeInAFixedForm)
 {
     const QLocale previous;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,7 +26,7 @@ TEST(LogFileStore, ReadsBackBySubsystemProcessLevelAgeAndCount)
     store.write(entry(LogLevel::error, "e2 \"quoted\"\nline"));
 
     LogQuery query{"app.x", 7, {LogLevel::error, LogLevel::fault}, now.addSecs(-24 * 3600), 2};
-    const auto entries = store.read(query);
+    const auto entries = store.read(query).value();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].message, "f1");
     EXPECT_EQ(entries[1].message, "e2 \"quoted\"\nline");
@@ -42,7 +43,7 @@ TEST(LogFileStore, RotatesAndStillReadsTheRotatedPart)
         store.write({QDateTime::currentDateTimeUtc(), LogLevel::error, "s", "c", 1, QString("entry %1").arg(i)});
     EXPECT_TRUE(QFile::exists(path + ".1"));
     EXPECT_LT(QFile(path).size(), 600);
-    const auto entries = store.read({"s", 1, {}, {}, 100});
+    const auto entries = store.read({"s", 1, {}, {}, 100}).value();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().message, "entry 11");
     EXPECT_LT(entries.size(), 12u);
@@ -61,10 +62,24 @@ TEST(LogFileStore, AnEntryAfterALineCutShortIsKept)
 
     LogFileStore store(path, 1 << 20, false);
     store.write({QDateTime::currentDateTimeUtc(), LogLevel::error, "s", "c", 1, "after the cut"});
-    const auto entries = store.read({"s", 1, {}, {}, 100});
+    const auto entries = store.read({"s", 1, {}, {}, 100}).value();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].message, "whole");
     EXPECT_EQ(entries[1].message, "after the cut");
+}
+
+// A log never written holds no entries; one that is there but cannot be read is not taken
+// for an empty one.
+TEST(LogFileStore, AMissingLogIsEmptyAndAnUnreadableOneFailsTheRead)
+{
+    QTemporaryDir folder;
+    const LogQuery everything{{}, std::nullopt, {}, {}, -1};
+    const auto missing = LogFileStore(folder.filePath("missing.log"), 1 << 20, false).read(everything);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->empty());
+    const QString rotatedIsAFolder = folder.filePath("Ellowmarch.log");
+    ASSERT_TRUE(QDir().mkpath(rotatedIsAFolder + ".1"));
+    EXPECT_FALSE(LogFileStore(rotatedIsAFolder, 1 << 20, false).read(everything).has_value());
 }
 
 } // namespace
