@@ -13,8 +13,11 @@
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/SettingsKeys.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -152,13 +155,37 @@ TEST_F(LLMPostProcessorModel, PolishFallsBackToTheCleanedTextWithoutAUsableAnswe
     }
 }
 
-// The processor check is made once per process; each test runs in a process of its own.
+// The processor check is made once per process, and an earlier test of the same program may
+// have made it already: the test runs in a process of its own, started for the test alone.
 class LLMPostProcessorWithoutKernels : public LLMPostProcessorModel {
 protected:
+    void everyPathFallsBackAndTheCheckIsMadeOnce();
+
     FakeComputeRuntime noKernels_{false};
 };
 
+// The child's failures are printed for the parent, which shows them; a death test's child
+// reports none of its own.
 TEST_F(LLMPostProcessorWithoutKernels, EveryPathFallsBackAndTheCheckIsMadeOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing::TestPartResultArray failures;
+            {
+                const testing::ScopedFakeTestPartResultReporter reporter(&failures);
+                everyPathFallsBackAndTheCheckIsMadeOnce();
+            }
+            for (int i = 0; i < failures.size(); ++i) {
+                const testing::TestPartResult& failure = failures.GetTestPartResult(i);
+                std::fprintf(stderr, "%s:%d: %s\n", failure.file_name(), failure.line_number(), failure.message());
+            }
+            std::_Exit(failures.size() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+void LLMPostProcessorWithoutKernels::everyPathFallsBackAndTheCheckIsMadeOnce()
 {
     const QString cleaned = processor_.process("hello there", "standard", "en");
     EXPECT_EQ(polish("hello there"), cleaned);

@@ -159,15 +159,23 @@ TEST_F(HistoryTabTest, CopyMarksTheEntryFor1Point2SecondsFromTheFirstCopy)
     EXPECT_EQ(model.copiedId(), std::nullopt);
 }
 
+// The reset belongs to the model that copied: a tab opened since keeps its own mark.
 TEST_F(HistoryTabTest, TheMarksResetOutlivesNoModel)
 {
     addEntries();
     {
-        HistoryViewModel model;
-        model.copy(model.items().front());
+        HistoryViewModel closed;
+        closed.copy(closed.items().front());
     }
-    scheduler.advance(2);
-    EXPECT_EQ(pasteboardText(), "Hello");
+    scheduler.advance(0.6);
+    HistoryViewModel reopened;
+    const HistoryItem copied = reopened.items()[1];
+    reopened.copy(copied);
+    scheduler.advance(0.6);
+    EXPECT_EQ(reopened.copiedId(), copied.id);
+    EXPECT_EQ(pasteboardText(), "Send it");
+    scheduler.advance(0.6);
+    EXPECT_EQ(reopened.copiedId(), std::nullopt);
 }
 
 TEST_F(HistoryTabTest, ClearAllEmptiesStoreAndSnapshotButKeepsTheSearch)

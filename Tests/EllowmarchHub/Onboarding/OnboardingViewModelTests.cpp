@@ -117,14 +117,20 @@ TEST_F(OnboardingViewModelTest, TheAnswerToARequestArrivesOnTheMainThread)
     EXPECT_TRUE(model.hasMicrophone());
 }
 
+// The answer belonged to the closed wizard: a wizard opened since reads the permission
+// itself, when it steps forward.
 TEST_F(OnboardingViewModelTest, AnAnswerAfterTheWizardClosedChangesNothing)
 {
-    auto model = std::make_unique<OnboardingViewModel>();
-    model->requestMicrophoneAccess();
-    model.reset();
+    auto closed = std::make_unique<OnboardingViewModel>();
+    closed->requestMicrophoneAccess();
+    closed.reset();
+    OnboardingViewModel reopened;
+    QSignalSpy changes(&reopened, &OnboardingViewModel::permissionsChanged);
     microphone.answer(true);
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(microphone.pendingRequests(), 0);
+    EXPECT_FALSE(reopened.hasMicrophone());
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(OnboardingViewModelTest, EachDictationReplacesThePracticeText)
