@@ -90,6 +90,94 @@ TEST_F(Dictation, SilenceOrAnEmptyTranscriptShowsItsMessageForAMomentAndRecordsN
     EXPECT_EQ(recognizer_->transcriptions(), 1) << "silence never reaches the speech model";
 }
 
+// Every way a dictation ends once its recording stopped: the panel's last message, the
+// history entry or none, when paused media plays again, when the processing flag is cleared
+// and that the next dictation starts then. The snippet "formal" must stay out of a rewrite
+// the language model gave for a selection.
+TEST_F(Dictation, EveryExitOfThePipelineResumesMediaAndReleasesTheNextDictationOnTime)
+{
+    const RunningApplication browser{77, QStringLiteral("org.example.Browser"), QStringLiteral("Browser")};
+    snippets_->add(QStringLiteral("formal"), QStringLiteral("SNIPPET"));
+    languageModel_->answer = QStringLiteral("A more formal note.");
+    players_->launch(MediaPlayer::spotify, true);
+    const struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<float> samples;
+        std::function<void()> beforeTheEnd;
+        QString message;
+        // The entry's text, inserted or not; none without an entry.
+        std::optional<QString> entry;
+        // How long the message stays; the processing flag is cleared then.
+        double pause;
+        // Whether paused media plays again only when the message goes.
+        bool resumesAfterThePause;
+    } cases[] = {
+        {"empty recording", [] {}, {}, [] {}, "processing: Transcribing...", std::nullopt, 0, false},
+        {"silence", [] {}, silence(), [] {}, "error: No speech detected", std::nullopt,
+         DictationController::silenceMessageSeconds, true},
+        {"empty transcript", [this] { recognizer_->answer(""); }, speech(), [] {}, "error: No text recognized",
+         std::nullopt, DictationController::silenceMessageSeconds, true},
+        {"failed transcription", [this] { recognizer_->fail("decoder exploded"); }, speech(), [] {},
+         "error: Error: The speech model could not transcribe the recording.", std::nullopt,
+         DictationController::errorResetSeconds, false},
+        {"changed target", [this] { recognizer_->answer("hello world"); }, speech(),
+         [this, browser] { workspace_.setFrontmostApplication(browser); }, "error: Target app changed", "Hello world",
+         DictationController::refusedTargetMessageSeconds, false},
+        {"failed paste", [this] { keyboard_.setFailing(true); }, speech(), [] {},
+         "error: Paste failed – the text is on the clipboard", "Hello world",
+         DictationController::refusedTargetMessageSeconds, false},
+        {"inserted", [] {}, speech(), [] {}, "finished: Inserted", "Hello world",
+         DictationController::insertedMessageSeconds, true},
+        {"rewritten selection",
+         [this] {
+             focusField(QStringLiteral("see you tomorrow"));
+             recognizer_->answer(QStringLiteral("make this more formal"));
+         },
+         speech(), [] {}, "finished: Inserted", "A more formal note.", DictationController::insertedMessageSeconds,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const size_t entries = history().size();
+        const qsizetype pastes = pasted_.size();
+        act(KeyAction::pushToTalkStart);
+        ASSERT_FALSE(players_->isPlaying(MediaPlayer::spotify));
+        speak(c.samples);
+        c.beforeTheEnd();
+        act(KeyAction::pushToTalkEnd);
+
+        EXPECT_EQ(hudStates().last(), c.message);
+        EXPECT_EQ(history().size(), entries + (c.entry ? 1 : 0));
+        if (c.entry && history().size() > entries) {
+            EXPECT_EQ(history()[0].text, *c.entry);
+        }
+        const QStringList inserted = c.message.startsWith("finished") ? QStringList{*c.entry} : QStringList();
+        EXPECT_EQ(pasted_.mid(pastes), inserted);
+        if (c.pause > 0) {
+            scheduler_.advance(c.pause - 0.01);
+            settle();
+            EXPECT_TRUE(controller_->isProcessing());
+            EXPECT_EQ(players_->isPlaying(MediaPlayer::spotify), !c.resumesAfterThePause);
+            scheduler_.advance(0.01);
+            settle();
+        }
+        EXPECT_FALSE(controller_->isProcessing());
+        EXPECT_TRUE(players_->isPlaying(MediaPlayer::spotify));
+
+        recognizer_->answer(QStringLiteral("hello world"));
+        keyboard_.setFailing(false);
+        workspace_.setFrontmostApplication(editor);
+        focusField();
+        act(KeyAction::pushToTalkStart);
+        EXPECT_TRUE(capture_.isRecording()) << "the next dictation starts";
+        act(KeyAction::pushToTalkCancel);
+        scheduler_.runAll();
+        EXPECT_FALSE(hudOnScreen());
+    }
+}
+
 TEST_F(Dictation, AnInstructionSpokenOverASelectionReplacesItWithTheLanguageModelsRewrite)
 {
     focusField(QStringLiteral("see you tomorrow"));
