@@ -64,6 +64,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent)
     setWindowTitle(EllowmarchL10n::tr(u"Select an App to Block"_s, u"Programm für die Sperrliste auswählen"_s));
     resize(420, 480);
     ThemedWindow::follow(*this);
+    filter_->setPlaceholderText(
+        EllowmarchL10n::tr(u"Search apps by name or app ID..."_s, u"Programme nach Name oder App-ID durchsuchen..."_s));
     filter_->setClearButtonEnabled(true);
     list_->setIconSize(QSize(24, 24));
     for (const Application& application : installedApplications()) {
