@@ -1,5 +1,7 @@
 #include "Platform/Linux/QtOpenPanel.h"
 
+#include "Platform/Linux/FileDialogColumns.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -9,6 +11,7 @@ std::optional<QString> QtOpenPanel::run(const Options& options)
     // window, even one that stays on top of all others (the scratchpad).
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(options.title);
+    FileDialogColumns::fitContents(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!options.nameFilters.isEmpty())

@@ -1,5 +1,7 @@
 #include "Platform/Linux/QtSavePanel.h"
 
+#include "Platform/Linux/FileDialogColumns.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +12,7 @@ std::optional<QString> QtSavePanel::run(const Options& options)
     // window, even one that stays on top of all others (the scratchpad).
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(options.title);
+    FileDialogColumns::fitContents(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!options.nameFilters.isEmpty())
