@@ -34,22 +34,22 @@ HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& 
     setMaximumWidth(widest);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(18, 42, 18, 16);
-    header->setSpacing(9);
-    header->addWidget(new EllowmarchLogoView(20));
-    header->addWidget(new TextLabel(QStringLiteral("Ellowmarch"),
-                                    HubFont::system(15, QFont::Bold, HubFont::Design::rounded),
-                                    ThemeColor::of(EllowmarchTheme::Role::textPrimary)));
-    header->addStretch();
+    header_ = new QHBoxLayout;
+    header_->setContentsMargins(18, 42, 18, 16);
+    header_->setSpacing(9);
+    header_->addWidget(new EllowmarchLogoView(20));
+    header_->addWidget(new TextLabel(QStringLiteral("Ellowmarch"),
+                                     HubFont::system(15, QFont::Bold, HubFont::Design::rounded),
+                                     ThemeColor::of(EllowmarchTheme::Role::textPrimary)));
+    header_->addStretch();
 
-    auto* list = new QVBoxLayout;
-    list->setContentsMargins(12, 0, 12, 0);
-    list->setSpacing(3);
+    list_ = new QVBoxLayout;
+    list_->setContentsMargins(12, 0, 12, 0);
+    list_->setSpacing(3);
     for (const EllowmarchHubTab& tab : EllowmarchHubTab::allCases()) {
         auto* row = new HubSidebarRow(tab);
         connect(row, &QAbstractButton::clicked, this, [this, tab] { controller_.setSelectedTab(tab); });
-        list->addWidget(row);
+        list_->addWidget(row);
         rows_.push_back(row);
     }
 
@@ -61,8 +61,8 @@ HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addLayout(header);
-    column->addLayout(list);
+    column->addLayout(header_);
+    column->addLayout(list_);
     column->addStretch();
     column->addLayout(footer);
 
@@ -74,7 +74,8 @@ HubSidebar::HubSidebar(EllowmarchHubController& controller, ModelStatusManager& 
 
 QSize HubSidebar::sizeHint() const
 {
-    const int content = QWidget::sizeHint().width();
+    // The footer is left out: its status texts wrap within the width the titles set.
+    const int content = std::max(header_->sizeHint().width(), list_->sizeHint().width());
     return {std::clamp(content, ideal, widest), 600};
 }
 

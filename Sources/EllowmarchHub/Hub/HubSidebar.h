@@ -7,6 +7,7 @@ class EllowmarchHubController;
 class HubSidebarRow;
 class ModelStatusManager;
 class ModelStatusRow;
+class QBoxLayout;
 class ScratchpadController;
 
 // The hub's left column: the logo and name, one row per tab, and the speech model's state at
@@ -22,7 +23,7 @@ public:
     const ModelStatusRow& modelStatusRow() const { return *modelStatusRow_; }
 
     // 230 wide, or as wide as the widest title needs up to 260: a selected row's bold title
-    // is never cut short.
+    // is never cut short. The model's state at the foot wraps within that width.
     QSize sizeHint() const override;
 
 protected:
@@ -34,6 +35,8 @@ private:
 
     EllowmarchHubController& controller_;
     ScratchpadController& scratchpad_;
+    QBoxLayout* header_;
+    QBoxLayout* list_;
     std::vector<HubSidebarRow*> rows_;
     ModelStatusRow* modelStatusRow_;
 };

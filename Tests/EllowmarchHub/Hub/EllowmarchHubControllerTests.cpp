@@ -252,4 +252,33 @@ TEST_F(EllowmarchHubControllerTest, TheFooterFollowsTheModelsReadinessWithoutReo
     EXPECT_EQ(footer.label().color(), ThemeColor::of(EllowmarchTheme::Role::textSecondary));
 }
 
+// The sidebar's width comes from its titles; the footer's reason wraps inside it, so the tab
+// beside it does not move when the model fails or recovers.
+TEST_F(EllowmarchHubControllerTest, TheSidebarKeepsItsWidthWhenTheModelFailsOrRecovers)
+{
+    EllowmarchHubController controller;
+    const auto view = mainView(controller);
+    view->resize(1100, 700);
+    view->show();
+    const HubSidebar& sidebar = view->sidebar();
+    const auto settle = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return sidebar.width();
+    };
+    modelStatus.update(InferenceStatus::ready("base"));
+    const int ready = settle();
+    EXPECT_GE(ready, 210);
+    EXPECT_LE(ready, 260);
+
+    modelStatus.update(InferenceStatus::error(
+        "Loading failed: The model hub could not be reached (Host huggingface.example not found)."));
+    EXPECT_EQ(settle(), ready);
+    const TextLabel& reason = sidebar.modelStatusRow().reason();
+    EXPECT_LE(reason.mapTo(&sidebar, QPoint(reason.width(), 0)).x(), ready);
+    EXPECT_GT(reason.height(), reason.minimumSizeHint().height()) << "the reason wraps onto more lines";
+
+    modelStatus.update(InferenceStatus::ready("base"));
+    EXPECT_EQ(settle(), ready);
+}
+
 } // namespace
