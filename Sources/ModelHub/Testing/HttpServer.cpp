@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -95,17 +96,24 @@ void send(QTcpSocket* socket, const HttpResponse& response)
 
 } // namespace
 
+// The thread's start, the port's promise and the end's promise are what ThreadSanitizer can
+// see of the hand-overs between the threads: Qt's own event queue and QThread::wait use
+// futexes of the uninstrumented Qt. So the setup is queued before the thread starts, and the
+// stop waits for the thread's last act in a promise as well.
 HttpServer::HttpServer(Handler handler) : root_(new QObject)
 {
     root_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, root_, &QObject::deleteLater);
-    thread_.start();
+    QObject::connect(
+        &thread_, &QThread::finished, root_, [this] { finished_.set_value(); }, Qt::DirectConnection);
+    std::promise<quint16> listening;
+    std::future<quint16> port = listening.get_future();
     QMetaObject::invokeMethod(
         root_,
-        [this, handler = std::move(handler)] {
+        [this, handler = std::move(handler), listening = std::move(listening)]() mutable {
             auto* server = new QTcpServer(root_);
             server->listen(QHostAddress::LocalHost);
-            port_ = server->serverPort();
+            listening.set_value(server->serverPort());
             QObject::connect(server, &QTcpServer::newConnection, server, [server, handler] {
                 while (QTcpSocket* socket = server->nextPendingConnection()) {
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -128,12 +136,20 @@ HttpServer::HttpServer(Handler handler) : root_(new QObject)
                 }
             });
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
+    thread_.start();
+    port_ = port.get();
 }
 
 HttpServer::~HttpServer()
 {
+    stop();
+}
+
+void HttpServer::stop()
+{
     thread_.quit();
+    stopped_.wait();
     thread_.wait();
 }
 

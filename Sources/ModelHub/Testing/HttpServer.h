@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QThread>
 #include <functional>
+#include <future>
 
 namespace ModelHub {
 
@@ -50,11 +51,17 @@ public:
 
     // "http://127.0.0.1:<port>"
     QByteArray origin() const;
+    // Ends the server's thread and waits for it; the destructor does the same. Afterwards
+    // the handler runs no more, and origin() still answers.
+    void stop();
 
 private:
     QThread thread_;
     QObject* root_;
     quint16 port_ = 0;
+    // Set by the server's thread as its last act.
+    std::promise<void> finished_;
+    std::future<void> stopped_ = finished_.get_future();
 };
 
 } // namespace ModelHub

@@ -35,10 +35,11 @@ LoopbackHub::LoopbackHub()
 {
 }
 
+// The hub's handler reads both servers' origins: both stop before either goes.
 LoopbackHub::~LoopbackHub()
 {
-    hub_.reset();
-    storage_.reset();
+    hub_->stop();
+    storage_->stop();
 }
 
 QString LoopbackHub::endpoint() const
