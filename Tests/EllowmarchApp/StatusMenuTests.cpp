@@ -325,4 +325,37 @@ TEST_F(StatusMenuTest, TheMenuAndItsSubmenusTakeTheDarkAppearance)
     QApplication::setPalette(QPalette());
 }
 
+// The box of an unchecked item: the style draws it as an outline darkened from the window
+// colour, which on a dark menu would be darker than the menu itself.
+double uncheckedBoxContrast(QMenu& menu)
+{
+    QApplication::processEvents();
+    menu.popup(QPoint(0, 0));
+    const QImage picture = menu.grab().toImage();
+    double weakest = 21;
+    for (QAction* action : menu.actions()) {
+        if (action->isCheckable() && !action->isChecked() && action->isVisible()) {
+            const QRect row = menu.actionGeometry(action);
+            weakest = std::min(weakest, TextContrast::rendered(picture, QRect(row.topLeft(), QSize(24, row.height()))));
+        }
+    }
+    menu.hide();
+    return weakest;
+}
+
+TEST_F(StatusMenuTest, AnUncheckedItemShowsItsBoxInDarkAsClearlyAsInLight)
+{
+    FakeDesktopAppearance desktop;
+    ThemedApplication::follow();
+    QMenu& menu = statusMenu().menu();
+    open();
+    desktop.setColorScheme(DesktopAppearance::ColorScheme::light);
+    const double light = uncheckedBoxContrast(menu);
+    desktop.setColorScheme(DesktopAppearance::ColorScheme::dark);
+    const double dark = uncheckedBoxContrast(menu);
+    EXPECT_GT(light, 1.5);
+    EXPECT_GE(dark, light);
+    QApplication::setPalette(QPalette());
+}
+
 } // namespace

@@ -110,4 +110,12 @@ QPalette palette(Appearance appearance)
     return result;
 }
 
+QPalette menuPalette(Appearance appearance)
+{
+    QPalette result = palette(appearance);
+    if (appearance == Appearance::dark)
+        result.setColor(QPalette::Window, color(Role::textSecondary, appearance).darker(115));
+    return result;
+}
+
 } // namespace EllowmarchTheme

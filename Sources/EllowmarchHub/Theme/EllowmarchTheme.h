@@ -49,4 +49,9 @@ QColor sidebarSelectedBackground();
 // matched to the theme.
 QPalette palette(Appearance appearance);
 
+// The palette of menus: the one above, but in dark with a window colour that the style's
+// darkened outlines (unchecked check boxes, separators, the menu's edge) stand out from.
+// A menu's own background is drawn from the base colour, so it stays as it is.
+QPalette menuPalette(Appearance appearance);
+
 } // namespace EllowmarchTheme

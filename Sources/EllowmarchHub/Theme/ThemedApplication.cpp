@@ -10,8 +10,11 @@ namespace ThemedApplication {
 void follow()
 {
     const auto apply = [] {
-        const QPalette palette = EllowmarchTheme::palette(EllowmarchTheme::currentAppearance());
+        const Appearance appearance = EllowmarchTheme::currentAppearance();
+        const QPalette palette = EllowmarchTheme::palette(appearance);
+        // Setting the application's palette drops every class's own, so the menus' comes after.
         QApplication::setPalette(palette);
+        QApplication::setPalette(EllowmarchTheme::menuPalette(appearance), "QMenu");
         // Tool tips keep a palette of their own, taken once from the desktop's.
         QToolTip::setPalette(palette);
     };
