@@ -180,21 +180,25 @@ TEST_F(AsyncRuntime, StreamDeliversInOrderAndEndsOnFinishOrCancel)
 // A cancel from another thread can land at any moment of the consumer's suspension. The
 // canceller acts when the consumer is about to wait, after a number of spins that varies
 // from round to round, so over the rounds it hits every point of the suspension, also the
-// moment between publishing the waiter and arming the cancel waker.
+// moment between publishing the waiter and arming the cancel waker. While it watches for the
+// consumer it yields now and then: where both share a core, the consumer would otherwise wait
+// out the canceller's whole time slice in every round. The rounds are many, as each is short.
 TEST_F(AsyncRuntime, StreamWaiterWakesForACancelFromAnotherThreadAtAnyMoment)
 {
-    constexpr int rounds = 20000;
+    constexpr int rounds = 60000;
     constexpr int spinVariants = 64;
+    constexpr int spinsBetweenYields = 256;
     std::atomic<int> waitingRound = -1;
     std::atomic<int> cancelledRound = -1;
     Task<> consumer;
     std::thread canceller([&] {
         for (int round = 0; round < rounds; ++round) {
-            while (waitingRound.load() != round) {
+            for (int spins = 1; waitingRound.load() != round; ++spins) {
+                if (spins % spinsBetweenYields == 0)
+                    std::this_thread::yield();
             }
             std::atomic<int> spun = 0;
-            while (spun.fetch_add(1, std::memory_order_relaxed) < round % spinVariants) {
-            }
+            while (spun.fetch_add(1, std::memory_order_relaxed) < round % spinVariants) {}
             consumer.cancel();
             cancelledRound.store(round);
         }
@@ -205,8 +209,7 @@ TEST_F(AsyncRuntime, StreamWaiterWakesForACancelFromAnotherThreadAtAnyMoment)
         bool ended = false;
         consumer = Task<>::run([&, round]() -> Async<> {
             waitingRound.store(round);
-            while (co_await stream.next()) {
-            }
+            while (co_await stream.next()) {}
             ended = true;
         });
         scheduler.runUntilIdle();
