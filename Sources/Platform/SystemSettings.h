@@ -8,7 +8,7 @@ class SystemSettings {
 public:
     virtual ~SystemSettings() = default;
 
-    // False when the desktop has no such page; nothing is shown then.
+    // False when the desktop has no such page: nothing opens, and the caller tells the user.
     virtual bool open(SystemSettingsPane pane) = 0;
 
     static SystemSettings& shared();

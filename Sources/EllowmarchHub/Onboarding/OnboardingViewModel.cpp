@@ -1,7 +1,9 @@
 #include "EllowmarchHub/Onboarding/OnboardingViewModel.h"
 
+#include "Platform/Alerts.h"
 #include "Platform/MicrophoneAccess.h"
 #include "Platform/SystemSettings.h"
+#include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <QCoreApplication>
@@ -22,11 +24,25 @@ void OnboardingViewModel::checkPermissionsLive()
 void OnboardingViewModel::requestMicrophoneAccess()
 {
     switch (MicrophoneAccess::shared().authorization()) {
-    case MicrophoneAuthorization::denied: SystemSettings::shared().open(SystemSettingsPane::microphone); return;
+    case MicrophoneAuthorization::denied: openSettings(SystemSettingsPane::microphone); return;
     case MicrophoneAuthorization::granted: setHasMicrophone(true); return;
     case MicrophoneAuthorization::undetermined:
     case MicrophoneAuthorization::restricted: askForMicrophone(); return;
     }
+}
+
+void OnboardingViewModel::openSettings(SystemSettingsPane pane)
+{
+    if (SystemSettings::shared().open(pane))
+        return;
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.message = EllowmarchL10n::tr(QStringLiteral("The settings could not be opened."),
+                                       QString::fromUtf8("Die Einstellungen konnten nicht geöffnet werden."));
+    alert.informativeText =
+        EllowmarchL10n::tr(QStringLiteral("No settings program for this is installed on this computer."),
+                           QStringLiteral("Auf diesem Computer ist dafür kein Einstellungsprogramm installiert."));
+    Alerts::shared().runModal(alert);
 }
 
 // The answer may come on any thread and after the wizard was closed: it reaches the model

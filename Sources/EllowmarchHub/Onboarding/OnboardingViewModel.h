@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SystemSettingsPane.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,6 +29,8 @@ public:
     // Asks for the microphone when that was never decided, opens the desktop's microphone
     // settings when it was refused, and otherwise takes the permission as given.
     void requestMicrophoneAccess();
+    // Opens the desktop's settings on a page; where no program has it, an alert says so.
+    void openSettings(SystemSettingsPane pane);
     // One step forward, then the permissions are read again; nothing on the last step.
     void nextStep();
     // One step back; nothing on the first step.

@@ -7,7 +7,6 @@
 #include "EllowmarchHub/Onboarding/StepParts.h"
 #include "EllowmarchHub/Onboarding/SystemSettingsDrawing.h"
 #include "EllowmarchHub/Theme/HubFont.h"
-#include "Platform/SystemSettings.h"
 #include "SystemIntegration/EllowmarchL10n.h"
 #include "SystemIntegration/ShortcutManager.h"
 
@@ -19,8 +18,7 @@ using Role = EllowmarchTheme::Role;
 
 namespace {
 
-// A page that does not exist on this desktop opens nothing, without a message.
-SymbolButton* settingsLink(const QString& text, SystemSettingsPane pane)
+SymbolButton* settingsLink(OnboardingViewModel& model, const QString& text, SystemSettingsPane pane)
 {
     auto* link = new SymbolButton(text, {.symbol = u"arrow.up.right"_s,
                                          .symbolSize = 10,
@@ -33,7 +31,7 @@ SymbolButton* settingsLink(const QString& text, SystemSettingsPane pane)
                                          .foreground = ThemeColor::of(Role::textSecondary),
                                          .symbolForeground = std::nullopt,
                                          .background = std::nullopt});
-    QObject::connect(link, &SymbolButton::clicked, link, [pane] { SystemSettings::shared().open(pane); });
+    QObject::connect(link, &SymbolButton::clicked, &model, [&model, pane] { model.openSettings(pane); });
     return link;
 }
 
@@ -93,10 +91,11 @@ QWidget* PermissionsStepView::leftColumn()
 
     auto* links = new QHBoxLayout;
     StepParts::tighten(*links, 16);
-    links->addWidget(settingsLink(EllowmarchL10n::tr(u"Accessibility Settings"_s, u"Bedienungshilfen-Einstellungen"_s),
+    links->addWidget(settingsLink(model_,
+                                  EllowmarchL10n::tr(u"Accessibility Settings"_s, u"Bedienungshilfen-Einstellungen"_s),
                                   SystemSettingsPane::accessibility));
     links->addWidget(new TextLabel(u"·"_s, HubFont::body(), ThemeColor::of(Role::textSecondary, 0.4)));
-    links->addWidget(settingsLink(EllowmarchL10n::tr(u"Microphone Settings"_s, u"Mikrofon-Einstellungen"_s),
+    links->addWidget(settingsLink(model_, EllowmarchL10n::tr(u"Microphone Settings"_s, u"Mikrofon-Einstellungen"_s),
                                   SystemSettingsPane::microphone));
     links->addStretch(1);
     column->addLayout(links);

@@ -24,6 +24,7 @@
 #include "EllowmarchHub/Services/SpeechEngineControl.h"
 #include "LocalInference/ModelStatusManager.h"
 #include "LocalInference/WhisperEngine.h"
+#include "Platform/Testing/FakeAlerts.h"
 #include "Platform/Testing/FakeDesktopAppearance.h"
 #include "Platform/Testing/FakeKeyboardAccess.h"
 #include "Platform/Testing/FakeKeyboardLayout.h"
@@ -243,6 +244,32 @@ TEST_F(OnboardingViewTest, TheAllowButtonsAskForThePermissions)
     }
     EXPECT_EQ(systemSettings.opened, (std::vector{SystemSettingsPane::microphone, SystemSettingsPane::accessibility,
                                                   SystemSettingsPane::microphone}));
+}
+
+// Where no settings program has the page, each way to it says so, in the user's language.
+TEST_F(OnboardingViewTest, ASettingsPageThatNoProgramOpensIsExplainedInAnAlert)
+{
+    FakeAlerts alerts;
+    systemSettings.hasPages = false;
+    microphone.setAuthorization(MicrophoneAuthorization::denied);
+    open();
+    goTo(2);
+    auto& permissions = step<PermissionsStepView>();
+    for (SymbolButton* link : permissions.findChildren<SymbolButton*>()) {
+        if (link->look().symbol == "arrow.up.right")
+            link->click();
+    }
+    PreferredLanguages::setOverride(QStringList{"de-DE"});
+    permissions.microphoneCard().allowButton().click();
+
+    ASSERT_EQ(alerts.shown().size(), 3);
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_EQ(alerts.shown()[i].message, "The settings could not be opened.");
+        EXPECT_EQ(alerts.shown()[i].informativeText, "No settings program for this is installed on this computer.");
+    }
+    EXPECT_EQ(alerts.shown()[2].message, QString::fromUtf8("Die Einstellungen konnten nicht geöffnet werden."));
+    EXPECT_EQ(alerts.shown()[2].informativeText,
+              QString::fromUtf8("Auf diesem Computer ist dafür kein Einstellungsprogramm installiert."));
 }
 
 TEST_F(OnboardingViewTest, TheLanguageStepStoresEachChoiceAndShowsTheStoredOne)
