@@ -3,22 +3,17 @@
 #include "Platform/KeyCodeTable.h"
 #include "Platform/Linux/X11HotKeySystem.h"
 #include "Platform/Linux/X11KeyEventTap.h"
-#include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
 #include "Platform/Linux/XTestKeyboard.h"
-#include "Platform/Testing/InMemoryLogStore.h"
-#include "Platform/Testing/VirtualScheduler.h"
-#include "Support/Linux/XTestInjector.h"
 #include "SystemIntegration/CustomShortcutModel.h"
 #include "SystemIntegration/GlobalHotKeyCenter.h"
+#include "SystemIntegration/Linux/Fixtures/KeyWatchTest.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStringList>
-#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -35,35 +30,19 @@ const XKeyCode numLock(77);
 constexpr quint32 commandOption = CarbonModifiers::command | CarbonModifiers::option;
 
 // Runs on the real X server of the test harness; without one these tests fail, never skip.
-class KeyboardX11Test : public testing::Test {
+class KeyboardX11Test : public KeyWatchTest {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "these tests need the X server of scripts/test";
-        ASSERT_TRUE(injector.isConnected()) << "no X server on DISPLAY " << qgetenv("DISPLAY").constData();
-        scheduler.makeMain();
+        KeyWatchTest::SetUp();
         KeyboardLayout::setShared(&layout);
-        KeyboardAccess::setShared(&access);
     }
 
     void TearDown() override
     {
-        KeyboardAccess::setShared(nullptr);
         KeyboardLayout::setShared(nullptr);
-    }
-
-    // Lets the X events reach us and the main thread deliver what they caused.
-    bool pumpUntil(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            scheduler.runUntilIdle();
-            if (condition())
-                return true;
-            QThread::msleep(2);
-        }
-        return false;
+        KeyWatchTest::TearDown();
     }
 
     // Waits for one more delivery and returns everything delivered so far.
@@ -75,18 +54,6 @@ protected:
         return std::exchange(events, {});
     }
 
-    void watch(ShortcutManager& manager)
-    {
-        QObject::connect(&manager, &ShortcutManager::keyStateChanged,
-                         [this](KeyState state) { events << (state == KeyState::pressed ? "pressed" : "released"); });
-        QObject::connect(&manager, &ShortcutManager::keyActionTriggered, [this](KeyAction action) {
-            const char* names[] = {"start", "end", "cancel", "toggle"};
-            events << names[static_cast<int>(action)];
-        });
-        manager.startMonitoring();
-        ASSERT_TRUE(manager.hasEventTap());
-    }
-
     void pressCtrlAltS()
     {
         injector.press(leftCtrl);
@@ -96,12 +63,7 @@ protected:
         injector.release(leftCtrl);
     }
 
-    XTestInjector injector;
-    VirtualScheduler scheduler;
-    InMemoryLogStore log;
     X11KeyboardLayout layout;
-    X11KeyboardAccess access;
-    QStringList events;
 };
 
 TEST_F(KeyboardX11Test, RightAltHoldAndTapBecomeDictationActions)

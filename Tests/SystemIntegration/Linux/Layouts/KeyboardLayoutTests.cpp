@@ -1,19 +1,13 @@
 #include "Platform/Linux/X11KeyEventTap.h"
-#include "Platform/Linux/X11KeyboardAccess.h"
 #include "Platform/Linux/X11KeyboardLayout.h"
-#include "Platform/Testing/InMemoryLogStore.h"
-#include "Platform/Testing/VirtualScheduler.h"
-#include "Support/Linux/XTestInjector.h"
 #include "Support/QStringPrinting.h"
 #include "SystemIntegration/DefaultTriggerKey.h"
+#include "SystemIntegration/Linux/Fixtures/KeyWatchTest.h"
 #include "SystemIntegration/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -26,33 +20,11 @@ const XKeyCode keyQ(24);
 const XKeyCode keyC(54);
 
 // On an X server of the test's own (scripts/own-display), whose layout the test sets.
-class KeyboardLayoutTest : public testing::Test {
+class KeyboardLayoutTest : public KeyWatchTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(injector.isConnected()) << "no X server on DISPLAY " << qgetenv("DISPLAY").constData();
-        scheduler.makeMain();
-        KeyboardAccess::setShared(&access);
-    }
-    void TearDown() override { KeyboardAccess::setShared(nullptr); }
-
     static void setLayout(const QString& layout)
     {
         ASSERT_EQ(QProcess::execute("setxkbmap", {"-layout", layout}), 0) << layout.toStdString();
-    }
-
-    // Lets the X events reach us and the main thread deliver what they caused.
-    bool pumpUntil(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            scheduler.runUntilIdle();
-            if (condition())
-                return true;
-            QThread::msleep(2);
-        }
-        return false;
     }
 
     // What the keys of the action delivered, once at least `count` deliveries arrived. A
@@ -64,30 +36,12 @@ protected:
         return std::exchange(events, {});
     }
 
-    void watch(ShortcutManager& manager)
-    {
-        QObject::connect(&manager, &ShortcutManager::keyStateChanged,
-                         [this](KeyState state) { events << (state == KeyState::pressed ? "pressed" : "released"); });
-        QObject::connect(&manager, &ShortcutManager::keyActionTriggered, [this](KeyAction action) {
-            const char* names[] = {"start", "end", "cancel", "toggle"};
-            events << names[static_cast<int>(action)];
-        });
-        manager.startMonitoring();
-        ASSERT_TRUE(manager.hasEventTap());
-    }
-
     void type(XKeyCode modifier, XKeyCode key)
     {
         injector.press(modifier);
         injector.tap(key);
         injector.release(modifier);
     }
-
-    XTestInjector injector;
-    VirtualScheduler scheduler;
-    InMemoryLogStore log;
-    X11KeyboardAccess access;
-    QStringList events;
 };
 
 // X11 never reports Fn. On a US layout right Alt is the key; German makes it AltGr, and
