@@ -32,6 +32,8 @@ public:
     // centres it.
     QSizeF idealSize() const { return row_.size; }
     QSize sizeHint() const override;
+    // Whether the row of the current kind of state has finished fading in.
+    bool hasArrived() const { return arrival_.isSettled(); }
     // The outline of what is drawn (capsule or dot) in the view's coordinates.
     QPainterPath shape() const;
     // With a compositor the capsule is see-through and casts a shadow into the view's

@@ -9,6 +9,7 @@
 #include "EllowmarchHub/Scratchpad/ScratchpadController.h"
 #include "EllowmarchHub/Services/DiagnosticsReport.h"
 #include "EllowmarchHub/Settings/ApplicationChooser.h"
+#include "FloatingHUD/HUDView.h"
 #include "FloatingHUD/HUDWindow.h"
 #include "ScreenComparison.h"
 #include "Support/Linux/ScreenCapture.h"
@@ -292,14 +293,16 @@ protected:
         });
         closeScratchpad();
 
-        // The status panel over the windows, translucent where a compositor runs.
+        // The status panel over the windows, translucent where a compositor runs, once its
+        // content has faded in: without a compositor the window is opaque at once.
         const QImage beneath = ScreenCapture::area(QGuiApplication::primaryScreen()->geometry());
         delegate->hudController().updateState(HUDState::recording(0.5f));
         HUDWindow* panel = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (auto* hud = qobject_cast<HUDWindow*>(window); hud && hud->isVisible() && hud->alpha() == 1)
+                    if (auto* hud = qobject_cast<HUDWindow*>(window);
+                        hud && hud->isVisible() && hud->alpha() == 1 && hud->view().hasArrived())
                         panel = hud;
                 }
                 return panel != nullptr;
