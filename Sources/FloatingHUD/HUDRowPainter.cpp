@@ -56,6 +56,11 @@ void paintCapsule(QPainter& painter, const QRectF& capsule, const HUDRowLook& lo
     painter.setPen(QPen(QBrush(border), borderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+
+    // Without a compositor the window ends at the outline, where no shadow can set the capsule
+    // off from a light window beneath; an edge in the shadow's colour does that instead.
+    if (!look.translucent)
+        painter.strokePath(shape, QPen(withOpacity(Qt::black, shadowOpacity), 2));
 }
 
 void paintSpinner(QPainter& painter, const QRectF& frame, const HUDRowLook& look)

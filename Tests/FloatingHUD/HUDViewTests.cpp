@@ -197,6 +197,22 @@ TEST_F(HUDViewTest, ARowIsDrawnCentredAndItsShapeFollows)
     EXPECT_TRUE(view.shape().isEmpty());
 }
 
+// Drawn opaque, as without a compositor, the light capsule has an edge that stands out from a
+// light window beneath it, where a shadow would otherwise do that.
+TEST_F(HUDViewTest, AnOpaqueCapsuleHasAnEdgeWhereItsShadowWouldBe)
+{
+    desktop.setColorScheme(DesktopAppearance::ColorScheme::light);
+    HUDViewModel model;
+    model.setState(HUDState::processing("Transcribing..."));
+    HUDView view(model);
+    view.resize(view.sizeHint());
+    const QImage picture = view.grab().toImage();
+    const QRect capsule = view.shape().boundingRect().toRect();
+    const QColor fill = TextContrast::background(picture, capsule);
+    const QColor edge = picture.pixelColor(capsule.center().x(), capsule.top());
+    EXPECT_GE(TextContrast::ratio(fill, edge), 1.3) << edge.name().toStdString() << " on " << fill.name().toStdString();
+}
+
 } // namespace
 
 namespace {
