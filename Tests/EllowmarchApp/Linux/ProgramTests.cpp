@@ -54,6 +54,16 @@ void startProgram(QProcess& program, const PrivateSessionBus& bus, const QTempor
     program.start(QStringLiteral(ELLOWMARCH_PROGRAM), {});
 }
 
+// The environment of a new user: settings, data, state and cache folders inside `home`, all
+// empty at the start.
+QProcessEnvironment freshUserFolders(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        environment.insert(folder, home.filePath(folder));
+    return environment;
+}
+
 void expectCleanExit(QProcess& program)
 {
     ASSERT_TRUE(program.waitForFinished(10000)) << "the program is still running";
@@ -214,11 +224,8 @@ TEST_F(EllowmarchProgramTrayTest, TheQuitItemOfTheTrayMenuEndsTheProgram)
 TEST_F(EllowmarchProgramTrayTest, TheTrayMenuSaysWhyTheModelFailedAndTriesAgain)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        environment.insert(folder, home.filePath(folder));
     QProcess program;
-    ASSERT_TRUE(start(program, home, environment)) << "no tray icon was registered";
+    ASSERT_TRUE(start(program, home, freshUserFolders(home))) << "no tray icon was registered";
     const auto failureShown = [&] {
         const std::map<QString, int> idsByLabel = menuItems();
         return std::any_of(idsByLabel.begin(), idsByLabel.end(), [](const auto& item) {
@@ -246,11 +253,8 @@ TEST_F(EllowmarchProgramTrayTest, TheTrayMenuSaysWhyTheModelFailedAndTriesAgain)
 TEST_F(EllowmarchProgramTrayTest, AFirstLaunchShowsTheOnboardingAndTheTrayMenuOpensTheHubAndTheScratchpad)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        environment.insert(folder, home.filePath(folder));
     QProcess program;
-    ASSERT_TRUE(start(program, home, environment)) << "no tray icon was registered";
+    ASSERT_TRUE(start(program, home, freshUserFolders(home))) << "no tray icon was registered";
     const qint64 processId = program.processId();
 
     const QSize onboarding(1020, 660);
