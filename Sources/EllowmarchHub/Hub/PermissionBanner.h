@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Hub/WarningBanner.h"
 
 // The warning above the hub's tabs while the keyboard permission is missing, with a button
 // that shows the user how to grant it.
-class PermissionBanner : public CardFrame {
+class PermissionBanner : public WarningBanner {
     Q_OBJECT
 
 public:

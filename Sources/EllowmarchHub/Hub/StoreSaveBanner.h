@@ -1,14 +1,12 @@
 #pragma once
 
-#include "EllowmarchHub/Kit/CardFrame.h"
+#include "EllowmarchHub/Hub/WarningBanner.h"
 #include "EllowmarchHub/Services/StoreSaveStatus.h"
-
-class TextLabel;
 
 // The warning above the hub's tabs while a store's saves fail: what cannot be saved, the
 // system's reason and what that means for the user's data. It shows and hides itself as
 // the status changes.
-class StoreSaveBanner : public CardFrame {
+class StoreSaveBanner : public WarningBanner {
     Q_OBJECT
 
 public:
@@ -22,5 +20,4 @@ private:
     void refresh();
 
     StoreSaveStatus::Store store_;
-    TextLabel* explanation_;
 };
